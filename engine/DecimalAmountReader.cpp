@@ -1,0 +1,108 @@
+#include <cstdint>
+
+#include "NumberSettings.h"
+#include "NumberText.h"
+#include "X87ControlWord.h"
+
+namespace quantilo {
+
+namespace {
+
+constexpr int kMaxExponent = 4999;
+constexpr int kZeroCutOff = 5120;  // any division by 10^5120 or more gives zero
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void SkipBlanks(std::string_view& text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+}
+
+// Step 3: every digit enters the accumulator, each operation rounded.
+std::size_t AccumulateDigits(std::string_view& text, long double& accumulator) {
+    std::size_t count = 0;
+    for (; !text.empty() && IsDigit(text.front()); text.remove_prefix(1), ++count)
+        accumulator = accumulator * 10 + (text.front() - '0');
+    return count;
+}
+
+// Step 6: after "E" or "e", an optional sign and any digits; false above 4,999.
+bool ReadExponent(std::string_view& text, int& exponent) {
+    exponent = 0;
+    if (text.empty() || (text.front() != 'E' && text.front() != 'e')) return true;
+    text.remove_prefix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    bool tooLarge = false;
+    for (; !text.empty() && IsDigit(text.front()); text.remove_prefix(1)) {
+        exponent = exponent * 10 + (text.front() - '0');
+        if (exponent > kMaxExponent) {
+            tooLarge = true;
+            exponent = kMaxExponent;  // keeps the accumulation from overflowing
+        }
+    }
+    if (negative) exponent = -exponent;
+    return !tooLarge;
+}
+
+// Steps 1 to 9, under the reader's own control word. Kept out of the
+// optimiser's sight so that none of its arithmetic can be moved across the
+// control-word and flag handling in ReadDecimalAmount.
+[[gnu::noipa]] bool ReadAmountSteps(std::string_view text, char decimalChar, long double* result) {
+    // 1. and 2. Leading blanks, one sign.
+    SkipBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // 3. and 4. Whole and fraction digits into one accumulator. A NUL separator
+    // stands for an empty regional value and matches no character.
+    long double amount = 0;
+    const std::size_t wholeDigits = AccumulateDigits(text, amount);
+    std::size_t fractionDigits = 0;
+    bool separator = false;
+    if (decimalChar != '\0' && !text.empty() && text.front() == decimalChar) {
+        separator = true;
+        text.remove_prefix(1);
+        fractionDigits = AccumulateDigits(text, amount);
+    }
+    // 5. Something must have been read.
+    if (wholeDigits == 0 && !separator) return false;
+    // 6. and 7. The exponent, trailing blanks, then the end of the text.
+    int exponent = 0;
+    if (!ReadExponent(text, exponent)) return false;
+    SkipBlanks(text);
+    if (!text.empty()) return false;
+    // 8. Scale; every power at or below -5120 gives the same zero.
+    const std::int64_t power = static_cast<std::int64_t>(exponent) -
+                               static_cast<std::int64_t>(fractionDigits);
+    amount = ScaleByPowerOfTen(amount, power < -kZeroCutOff ? -kZeroCutOff
+                                                            : static_cast<int>(power));
+    // 9. The sign last, so that a zero keeps it.
+    *result = negative ? -amount : amount;
+    return true;
+}
+
+}  // namespace
+
+std::optional<long double> ReadDecimalAmount(std::string_view text) {
+    const char decimalChar = NumberSettings.DecimalChar;
+    const std::uint16_t callerControlWord = x87::ControlWord();
+    x87::ClearExceptions();
+    x87::SetControlWord(x87::kAllMaskedControlWord);
+
+    long double amount = 0;
+    const bool read = ReadAmountSteps(text, decimalChar, &amount);
+    // 10. An overflow anywhere on the way leaves its flag set.
+    const bool overflowed = (x87::StatusWord() & x87::kOverflowFlag) != 0;
+
+    x87::ClearExceptions();
+    x87::SetControlWord(callerControlWord);
+    if (!read || overflowed) return std::nullopt;
+    return amount;
+}
+
+}  // namespace quantilo

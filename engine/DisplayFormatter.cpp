@@ -1,0 +1,147 @@
+#include <cmath>
+#include <cstdint>
+
+#include "NumberSettings.h"
+#include "NumberText.h"
+
+namespace quantilo {
+
+namespace {
+
+constexpr std::uint64_t kTenToThe18 = 1000000000000000000u;
+
+TDecimalForm Zero() { return {}; }
+
+// N / 10 rounded to nearest, ties to even. Exact in integers: N < 2^64 and
+// the extended quotient keeps enough fraction bits that only a remainder of
+// 5 can be a tie.
+std::uint64_t DivideByTenToNearestEven(std::uint64_t n) {
+    const std::uint64_t quotient = n / 10;
+    const std::uint64_t remainder = n % 10;
+    return quotient + ((remainder > 5 || (remainder == 5 && (quotient & 1))) ? 1 : 0);
+}
+
+void TrimTrailingZeros(TDecimalForm& form) {
+    while (form.DigitCount > 0 && form.Digits[form.DigitCount - 1] == '0') --form.DigitCount;
+}
+
+// Stage 2: cut the 18 digits after `decimals` decimals, a 5 at the cut upward.
+TDecimalForm RoundToDecimals(TDecimalForm form, int decimals) {
+    const int kept = form.Exponent + decimals;
+    // 1. Everything lies beyond the cut.
+    if (kept < 0) return Zero();
+    // 2. The cut lies at or beyond the last digit.
+    if (kept >= form.DigitCount) {
+        TrimTrailingZeros(form);
+        return form;
+    }
+    // 3. Round up, carrying leftwards; every 9 that becomes 10 goes.
+    if (form.Digits[kept] >= '5') {
+        form.DigitCount = static_cast<std::uint8_t>(kept);
+        while (form.DigitCount > 0 && form.Digits[form.DigitCount - 1] == '9') --form.DigitCount;
+        if (form.DigitCount == 0) {
+            form.Digits[0] = '1';
+            form.DigitCount = 1;
+            ++form.Exponent;
+        } else {
+            ++form.Digits[form.DigitCount - 1];
+        }
+        return form;
+    }
+    // 4. Round down.
+    form.DigitCount = static_cast<std::uint8_t>(kept);
+    TrimTrailingZeros(form);
+    if (form.DigitCount == 0) return Zero();
+    return form;
+}
+
+void AppendIfNotNul(std::string& text, char c) {
+    if (c != '\0') text += c;
+}
+
+void AppendFixedForm(std::string& text, const TDecimalForm& form, int decimals,
+                     TNumberSettings separators) {
+    const std::string_view digits = form.DigitText();
+    const auto digitAt = [&](int i) { return i < static_cast<int>(digits.size()) ? digits[i] : '0'; };
+    // 2. The integer part, grouped in threes from the right.
+    const int integerDigits = form.Exponent > 0 ? form.Exponent : 0;
+    if (integerDigits == 0) text += '0';
+    for (int i = 0; i < integerDigits; ++i) {
+        if (i > 0 && (integerDigits - i) % 3 == 0) AppendIfNotNul(text, separators.ThousandsChar);
+        text += digitAt(i);
+    }
+    // 3. Exactly `decimals` digits after the separator, zeros first below 10^0.
+    if (decimals == 0) return;
+    AppendIfNotNul(text, separators.DecimalChar);
+    const int leadingZeros = form.Exponent < 0 ? std::min(-form.Exponent, decimals) : 0;
+    text.append(static_cast<std::size_t>(leadingZeros), '0');
+    for (int i = 0; i < decimals - leadingZeros; ++i) text += digitAt(integerDigits + i);
+}
+
+void AppendExponentForm(std::string& text, const TDecimalForm& form, char decimalChar) {
+    const std::string_view digits = form.DigitText();
+    text += digits.front();
+    if (digits.size() > 1) {
+        AppendIfNotNul(text, decimalChar);
+        text.append(digits.substr(1));
+    }
+    text += 'E';
+    text += std::to_string(form.Exponent - 1);
+}
+
+}  // namespace
+
+TDecimalForm DecimalFormOf(long double value) {
+    TDecimalForm form;
+    const TExtendedBits bits = ExtendedBitsOf(value);
+    const int exponentField = bits.SignExponent & kExtendedExponentMask;
+    const bool signBit = (bits.SignExponent >> 15) != 0;
+    // 1. Zero and every subnormal.
+    if (exponentField == 0) return form;
+    // 2. Infinities (pseudo-infinities included) and NaNs.
+    if (exponentField == kExtendedExponentMask) {
+        constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
+        if ((bits.Significand & kLeadingBit) == 0 || bits.Significand == kLeadingBit) {
+            form.Exponent = TDecimalForm::kInfinity;
+            form.Negative = signBit;
+        } else {
+            form.Exponent = TDecimalForm::kNaN;
+        }
+        return form;
+    }
+    // 3. The decimal exponent from the binary one, with log10(2) taken low.
+    const int binaryExponent = exponentField - kExtendedExponentBias;
+    int decimalExponent = ((binaryExponent * 19728) >> 16) + 1;
+    // 4. and 5. Bring 18 digits before the point and round to an integer.
+    const long double scaled = ScaleByPowerOfTen(std::fabs(value), 18 - decimalExponent);
+    std::uint64_t n = static_cast<std::uint64_t>(std::rint(scaled));
+    // 6. The estimate was one low, or the rounding reached 10^18.
+    while (n >= kTenToThe18) {
+        n = DivideByTenToNearestEven(n);
+        ++decimalExponent;
+    }
+    // 7. Exactly 18 digits.
+    for (int i = TDecimalForm::kMaxDigits - 1; i >= 0; --i, n /= 10)
+        form.Digits[i] = static_cast<char>('0' + n % 10);
+    form.DigitCount = TDecimalForm::kMaxDigits;
+    form.Exponent = static_cast<std::int16_t>(decimalExponent);
+    form.Negative = signBit;
+    return form;
+}
+
+std::string FormatDisplayValue(long double value, int decimals) {
+    const TNumberSettings separators = NumberSettings;
+    TDecimalForm form = DecimalFormOf(value);
+    std::string text;
+    if (form.Exponent == TDecimalForm::kNaN) return "NAN";
+    if (form.Exponent == TDecimalForm::kInfinity) return form.Negative ? "-INF" : "INF";
+    if (form.DigitCount != 0) form = RoundToDecimals(form, decimals);
+    if (form.Negative) text += '-';
+    if (form.Exponent > TDecimalForm::kMaxDigits)
+        AppendExponentForm(text, form, separators.DecimalChar);
+    else
+        AppendFixedForm(text, form, decimals, separators);
+    return text;
+}
+
+}  // namespace quantilo

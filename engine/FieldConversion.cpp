@@ -1,0 +1,86 @@
+#include "FieldConversion.h"
+
+#include <cmath>
+
+#include "NumberText.h"
+
+namespace quantilo {
+
+namespace {
+
+constexpr long double kBinaryFactor = 1024;
+
+// Sets FUpdating for its lifetime and clears it on every way out.
+class TUpdatingScope {
+public:
+    explicit TUpdatingScope(bool& updating) : FUpdating(updating) { FUpdating = true; }
+    ~TUpdatingScope() { FUpdating = false; }
+    TUpdatingScope(const TUpdatingScope&) = delete;
+    TUpdatingScope& operator=(const TUpdatingScope&) = delete;
+
+private:
+    bool& FUpdating;
+};
+
+}  // namespace
+
+TFieldConversion::TFieldConversion(TTextField& bytesEdit, TTextField& kEdit, TTextField& mEdit,
+                                   TTextField& gEdit, TErrorMark& errorImage1,
+                                   TErrorMark& errorImage2, TErrorMark& errorImage3,
+                                   TErrorMark& errorImage4)
+    : FBytesEdit(bytesEdit),
+      FKEdit(kEdit),
+      FMEdit(mEdit),
+      FGEdit(gEdit),
+      FErrorImages{&errorImage1, &errorImage2, &errorImage3, &errorImage4} {}
+
+void TFieldConversion::BytesEditChange(TTextField*) {
+    if (FUpdating) return;
+    const auto count = ReadByteCount(FBytesEdit.GetText());
+    if (!count) {
+        FErrorImages[suBytes - 1]->SetVisible(true);
+        return;
+    }
+    UpdateFields(suBytes, static_cast<long double>(*count));
+}
+
+void TFieldConversion::KEditChange(TTextField*) { DecimalFieldChange(suKiB, FKEdit, 1); }
+void TFieldConversion::MEditChange(TTextField*) { DecimalFieldChange(suMiB, FMEdit, 2); }
+void TFieldConversion::GEditChange(TTextField*) { DecimalFieldChange(suGiB, FGEdit, 3); }
+
+void TFieldConversion::DecimalFieldChange(TSourceUnit source, const TTextField& field,
+                                          int factorsOf1024) {
+    // 1. The program's own writes are no edits.
+    if (FUpdating) return;
+    // 2. to 4. Read the text, or mark the field.
+    const auto amount = ReadDecimalAmount(field.GetText());
+    if (!amount) {
+        FErrorImages[source - 1]->SetVisible(true);
+        return;
+    }
+    // 5. One factor of 1,024 at a time. The processor's overflow trap stays
+    // masked, so the result tells: a finite amount only becomes infinite by
+    // overflowing.
+    long double bytes = *amount;
+    for (int i = 0; i < factorsOf1024; ++i) bytes *= kBinaryFactor;
+    if (std::isinf(bytes)) throw EOverflow();
+    // 6.
+    UpdateFields(source, bytes);
+}
+
+void TFieldConversion::UpdateFields(TSourceUnit source, long double bytes) {
+    // 1. and 7.
+    const TUpdatingScope updating(FUpdating);
+    // 2.
+    for (TErrorMark* mark : FErrorImages) mark->SetVisible(false);
+    // 3. to 6. Each quotient from the byte value itself, fields in fixed order.
+    if (source != suBytes) FBytesEdit.SetText(FormatDisplayValue(bytes, 0));
+    const long double kib = bytes / kBinaryFactor;
+    if (source != suKiB) FKEdit.SetText(FormatDisplayValue(kib, 2));
+    const long double mib = kib / kBinaryFactor;
+    if (source != suMiB) FMEdit.SetText(FormatDisplayValue(mib, 2));
+    const long double gib = mib / kBinaryFactor;
+    if (source != suGiB) FGEdit.SetText(FormatDisplayValue(gib, 2));
+}
+
+}  // namespace quantilo

@@ -1,0 +1,64 @@
+// What happens when the text of one of the four fields changes: the changed
+// field is read, and its value written into the other three, or the field is
+// marked as invalid.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quantilo {
+
+enum TSourceUnit { suBytes = 1, suKiB = 2, suMiB = 3, suGiB = 4 };
+
+// A field's text. SetText raises the field's change notification once, before
+// it returns, when the text differs from the one held, and never otherwise.
+class TTextField {
+public:
+    virtual std::string GetText() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+
+protected:
+    ~TTextField() = default;
+};
+
+// A field's error mark.
+class TErrorMark {
+public:
+    virtual void SetVisible(bool visible) = 0;
+
+protected:
+    ~TErrorMark() = default;
+};
+
+// An amount whose product with 1,024 leaves the extended range.
+class EOverflow : public std::runtime_error {
+public:
+    EOverflow() : std::runtime_error("Floating point overflow") {}
+};
+
+// The conversion between the fields. The owner attaches each change handler
+// to its own field's change notification.
+class TFieldConversion {
+public:
+    TFieldConversion(TTextField& bytesEdit, TTextField& kEdit, TTextField& mEdit,
+                     TTextField& gEdit, TErrorMark& errorImage1, TErrorMark& errorImage2,
+                     TErrorMark& errorImage3, TErrorMark& errorImage4);
+
+    void BytesEditChange(TTextField* Sender);
+    void KEditChange(TTextField* Sender);
+    void MEditChange(TTextField* Sender);
+    void GEditChange(TTextField* Sender);
+
+private:
+    void DecimalFieldChange(TSourceUnit source, const TTextField& field, int factorsOf1024);
+    void UpdateFields(TSourceUnit source, long double bytes);
+
+    TTextField& FBytesEdit;
+    TTextField& FKEdit;
+    TTextField& FMEdit;
+    TTextField& FGEdit;
+    TErrorMark* const FErrorImages[4];
+    bool FUpdating = false;
+};
+
+}  // namespace quantilo

@@ -1,0 +1,54 @@
+// Four fields and four marks held in memory, for converting without a window.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "FieldConversion.h"
+
+namespace quantilo {
+
+class TMemoryField final : public TTextField {
+public:
+    std::function<void(TTextField*)> OnChange;
+
+    std::string GetText() const override { return FText; }
+    void SetText(const std::string& text) override {
+        if (text == FText) return;
+        FText = text;
+        if (OnChange) OnChange(this);
+    }
+
+private:
+    std::string FText;
+};
+
+class TMemoryMark final : public TErrorMark {
+public:
+    bool Visible = false;
+    void SetVisible(bool visible) override { Visible = visible; }
+};
+
+// The four fields wired to a conversion, as a window would wire its edit boxes.
+class TMemoryFieldSet {
+public:
+    TMemoryField Fields[4];
+    TMemoryMark Marks[4];
+    TFieldConversion Conversion{Fields[0], Fields[1], Fields[2], Fields[3],
+                                Marks[0],  Marks[1],  Marks[2],  Marks[3]};
+
+    TMemoryFieldSet() {
+        Fields[0].OnChange = [this](TTextField* sender) { Conversion.BytesEditChange(sender); };
+        Fields[1].OnChange = [this](TTextField* sender) { Conversion.KEditChange(sender); };
+        Fields[2].OnChange = [this](TTextField* sender) { Conversion.MEditChange(sender); };
+        Fields[3].OnChange = [this](TTextField* sender) { Conversion.GEditChange(sender); };
+    }
+    TMemoryFieldSet(const TMemoryFieldSet&) = delete;
+    TMemoryFieldSet& operator=(const TMemoryFieldSet&) = delete;
+
+    TMemoryField& Field(TSourceUnit unit) { return Fields[unit - 1]; }
+    TMemoryMark& Mark(TSourceUnit unit) { return Marks[unit - 1]; }
+};
+
+}  // namespace quantilo

@@ -1,0 +1,24 @@
+// The two regional separators the fields are read and written with.
+#pragma once
+
+namespace quantilo {
+
+// Either character may be NUL: the regional value was empty.
+struct TNumberSettings {
+    static constexpr char kDefaultDecimalChar = '.';
+    static constexpr char kDefaultThousandsChar = ',';
+
+    char DecimalChar = kDefaultDecimalChar;
+    char ThousandsChar = kDefaultThousandsChar;
+};
+
+// The process-wide record; only the loaders below write it.
+extern TNumberSettings NumberSettings;
+
+// Reads both separators from the calling thread's current locale.
+void LoadNumberSettings();
+
+// Switches the thread to the user's current default locale, then loads.
+void RefreshNumberSettings();
+
+}  // namespace quantilo

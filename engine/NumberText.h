@@ -1,0 +1,49 @@
+// Reading the fields' texts as numbers and writing numbers as display texts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Extended.h"
+
+namespace quantilo {
+
+// A signed 64-bit integer in decimal, or in hexadecimal after "$", "x", "X",
+// "0x" or "0X"; leading blanks only. Fails on anything else.
+std::optional<std::int64_t> ReadByteCount(std::string_view text);
+
+// A decimal amount with the regional decimal separator, an optional fraction
+// and an optional exponent up to 4,999; blanks around it. Fails on bad syntax
+// and on overflow; underflow gives a denormal or zero. Leaves the caller's x87
+// control word as it found it and no exception flag set.
+std::optional<long double> ReadDecimalAmount(std::string_view text);
+
+// value × 10^power in up to three rounded steps through the tables of
+// PowersOfTenTables.h, smallest factor first. A division by 10^5120 or more
+// gives +0. power must stay below 5120.
+long double ScaleByPowerOfTen(long double value, int power);
+
+// A value's decimal form: magnitude 0.d1d2... × 10^Exponent.
+struct TDecimalForm {
+    static constexpr std::int16_t kInfinity = 32767;
+    static constexpr std::int16_t kNaN = -32768;
+    static constexpr int kMaxDigits = 18;
+
+    std::int16_t Exponent = 0;
+    bool Negative = false;
+    std::uint8_t DigitCount = 0;
+    char Digits[kMaxDigits] = {};
+
+    std::string_view DigitText() const { return {Digits, DigitCount}; }
+};
+
+// The value to 18 significant digits, to nearest with ties to even.
+TDecimalForm DecimalFormOf(long double value);
+
+// The display text of a value with 0 or 2 decimals: grouped fixed point up to
+// 18 integer digits, exponent form beyond; separators from NumberSettings.
+std::string FormatDisplayValue(long double value, int decimals);
+
+}  // namespace quantilo

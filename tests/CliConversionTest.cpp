@@ -1,0 +1,76 @@
+// The batch protocol, driven through real streams.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "CliConversion.h"
+#include "NumberSettingsScope.h"
+
+namespace quantilo::cli {
+namespace {
+
+std::string RunBatchOn(const std::string& input) {
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    EXPECT_TRUE(in && out);
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
+    EXPECT_TRUE(RunBatch(in, out));
+    std::rewind(out);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
+        output.append(buffer, got);
+    std::fclose(in);
+    std::fclose(out);
+    return output;
+}
+
+TEST(Batch, OneReplyPerLine) {
+    const TNumberSettingsScope separators('.', ',');
+    const std::string input =
+        "kib\t1.5\n"
+        "bytes\t$400\n"
+        "gib\t1e9\n"
+        "mib\t\n"             // empty text
+        "bytes\t 42 \n"       // the text keeps its blanks, and is invalid
+        "kib\t  1.5  \n"      // valid, echoed with its blanks
+        "kib\t1e4930\n"
+        "kib\tone\ttwo\n"     // everything after the first tab is the text
+        "parsecs\t1\n"
+        "no tab\n"
+        "\n"
+        "bytes\t1024";        // no newline at the end
+    EXPECT_EQ(RunBatchOn(input),
+              "ok\t1,536\t1.5\t0.00\t0.00\n"
+              "ok\t$400\t1.00\t0.00\t0.00\n"
+              "ok\t1.073741824E18\t1,048,576,000,000,000.00\t1,024,000,000,000.00\t1e9\n"
+              "invalid\n"
+              "invalid\n"
+              "ok\t1,536\t  1.5  \t0.00\t0.00\n"
+              "overflow\n"
+              "invalid\n"
+              "error\n"
+              "error\n"
+              "error\n"
+              "ok\t1024\t1.00\t0.00\t0.00\n");
+}
+
+TEST(Batch, LinesAreIndependentAndOfAnyLength) {
+    const TNumberSettingsScope separators('.', ',');
+    // A line far longer than the reading chunk, between two short ones.
+    const std::string longText = std::string(200000, '0') + "1.5";
+    const std::string output = RunBatchOn("mib\tx\nkib\t" + longText + "\nbytes\t1\n");
+    EXPECT_TRUE(output == "invalid\nok\t1,536\t" + longText + "\t0.00\t0.00\nok\t1\t0.00\t0.00\t0.00\n")
+        << output.substr(0, 200);
+}
+
+TEST(Batch, TextIsTakenByteForByte) {
+    const TNumberSettingsScope separators('.', ',');
+    const std::string nul("kib\t1\0" "5\n", 8);
+    EXPECT_EQ(RunBatchOn(nul + "bytes\t1\r\n"), "invalid\ninvalid\n");
+}
+
+}  // namespace
+}  // namespace quantilo::cli

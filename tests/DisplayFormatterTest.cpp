@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "NumberSettingsScope.h"
+#include "NumberText.h"
+
+namespace quantilo {
+namespace {
+
+using Limits = std::numeric_limits<long double>;
+
+struct TDisplayCase {
+    long double Value;
+    int Decimals;
+    const char* DotComma;  // "." decimal, "," thousands
+    const char* CommaDot;  // "," decimal, "." thousands
+};
+
+TEST(FormatDisplayValue, WorkedCasesWithBothSeparatorSets) {
+    const TDisplayCase cases[] = {
+        {0, 0, "0", "0"},
+        {1, 0, "1", "1"},
+        {1023, 0, "1,023", "1.023"},
+        {1536, 0, "1,536", "1.536"},
+        {-1536, 0, "-1,536", "-1.536"},
+        {0.5L, 0, "1", "1"},
+        {2.5L, 0, "3", "3"},
+        {-2.5L, 0, "-3", "-3"},
+        {0.4L, 0, "0", "0"},
+        {-0.4L, 0, "0", "0"},
+        {-0.5L, 0, "-1", "-1"},
+        {1234567, 0, "1,234,567", "1.234.567"},
+        {1e17L, 0, "100,000,000,000,000,000", "100.000.000.000.000.000"},
+        {123456789012345678.0L, 0, "123,456,789,012,345,678", "123.456.789.012.345.678"},
+        {999999999999999999.0L, 0, "999,999,999,999,999,999", "999.999.999.999.999.999"},
+        {1e18L - 0.375L, 0, "1E18", "1E18"},
+        {1e18L, 0, "1E18", "1E18"},
+        {1234567890123456789.0L, 0, "1.23456789012345679E18", "1,23456789012345679E18"},
+        {9223372036854775808.0L, 0, "9.22337203685477581E18", "9,22337203685477581E18"},
+        {-9223372036854775807.0L, 0, "-9.22337203685477581E18", "-9,22337203685477581E18"},
+        {0, 2, "0.00", "0,00"},
+        {1.5L, 2, "1.50", "1,50"},
+        {0.5L, 2, "0.50", "0,50"},
+        {0.125L, 2, "0.13", "0,13"},
+        {0.005L, 2, "0.01", "0,01"},
+        {0.0049999L, 2, "0.00", "0,00"},
+        {1.005L, 2, "1.01", "1,01"},
+        {2.675L, 2, "2.68", "2,68"},
+        {1023.999L, 2, "1,024.00", "1.024,00"},
+        {1234567.891L, 2, "1,234,567.89", "1.234.567,89"},
+        {1048576, 2, "1,048,576.00", "1.048.576,00"},
+        {-1.5L, 2, "-1.50", "-1,50"},
+        {-1.0L / 1024, 2, "0.00", "0,00"},
+        {-0.004L, 2, "0.00", "0,00"},
+        {-0.005L, 2, "-0.01", "-0,01"},
+        {1082178570025209441.0L / 1024, 2, "1,056,815,009,790,243.60", "1.056.815.009.790.243,60"},
+        {1e17L + 0.5L, 2, "100,000,000,000,000,000.00", "100.000.000.000.000.000,00"},
+        {1e17L + 1.5L, 2, "100,000,000,000,000,002.00", "100.000.000.000.000.002,00"},
+        {-123456789012345678.0L, 2, "-123,456,789,012,345,678.00", "-123.456.789.012.345.678,00"},
+        {1152921504606846976.0L, 2, "1.15292150460684698E18", "1,15292150460684698E18"},
+        {1e18L, 2, "1E18", "1E18"},
+        {Limits::infinity(), 0, "INF", "INF"},
+        {Limits::infinity(), 2, "INF", "INF"},
+        {-Limits::infinity(), 2, "-INF", "-INF"},
+        {Limits::quiet_NaN(), 0, "NAN", "NAN"},
+        {-Limits::quiet_NaN(), 2, "NAN", "NAN"},
+        {-0.0L, 0, "0", "0"},
+        {-0.0L, 2, "0.00", "0,00"},
+        {Limits::denorm_min(), 0, "0", "0"},
+        {-Limits::denorm_min() * 1000, 2, "0.00", "0,00"},
+        // The ends of the range, and the exponent form's longest text.
+        // Stage one reaches 1189731495357231765 here, so the tie at the 19th
+        // digit goes to even, below the exact ...76502.
+        {Limits::max(), 2, "1.18973149535723176E4932", "1,18973149535723176E4932"},
+        {-Limits::min(), 0, "0", "0"},
+        {-1.23456789012345678e-300L, 2, "0.00", "0,00"},
+        {-1.23456789012345678e300L, 2, "-1.23456789012345678E300", "-1,23456789012345678E300"},
+        // Rounding up through every digit.
+        {999.999L, 2, "1,000.00", "1.000,00"},
+        {0.999L, 0, "1", "1"},
+        {0.0999L, 2, "0.10", "0,10"},
+        {0.0051L, 0, "0", "0"},
+    };
+    for (const auto& c : cases) {
+        {
+            const TNumberSettingsScope dotComma('.', ',');
+            EXPECT_EQ(FormatDisplayValue(c.Value, c.Decimals), c.DotComma);
+        }
+        const TNumberSettingsScope commaDot(',', '.');
+        EXPECT_EQ(FormatDisplayValue(c.Value, c.Decimals), c.CommaDot);
+    }
+}
+
+TEST(FormatDisplayValue, OtherSeparators) {
+    {
+        const TNumberSettingsScope noGrouping('.', '\0');
+        EXPECT_EQ(FormatDisplayValue(1234567, 0), "1234567");
+        EXPECT_EQ(FormatDisplayValue(1234567.891L, 2), "1234567.89");
+    }
+    {
+        const TNumberSettingsScope space(',', ' ');
+        EXPECT_EQ(FormatDisplayValue(1048576, 2), "1 048 576,00");
+    }
+    {
+        const TNumberSettingsScope bothComma(',', ',');
+        EXPECT_EQ(FormatDisplayValue(1024, 2), "1,024,00");
+    }
+    {
+        const TNumberSettingsScope noDecimal('\0', ',');
+        EXPECT_EQ(FormatDisplayValue(1.5L, 2), "150");
+        EXPECT_EQ(FormatDisplayValue(1234567890123456789.0L, 0), "123456789012345679E18");
+    }
+}
+
+TEST(DecimalFormOf, RoundsTo18DigitsWithTiesToEvenBeforeTheCut) {
+    // Stage one first reaches 19 digits, 1056815009790243595, then divides by
+    // ten with ties to even; the exact value rounded once would end in ...59.
+    const TDecimalForm form = DecimalFormOf(1082178570025209441.0L / 1024);
+    EXPECT_EQ(form.DigitText(), "105681500979024360");
+    EXPECT_EQ(form.Exponent, 16);
+    EXPECT_FALSE(form.Negative);
+
+    const TDecimalForm negative = DecimalFormOf(-1.5L);
+    EXPECT_EQ(negative.DigitText(), "150000000000000000");
+    EXPECT_EQ(negative.Exponent, 1);
+    EXPECT_TRUE(negative.Negative);
+}
+
+}  // namespace
+}  // namespace quantilo

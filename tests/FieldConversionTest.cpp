@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <new>
+#include <string>
+
+#include "MemoryFields.h"
+#include "NumberSettingsScope.h"
+
+namespace quantilo {
+namespace {
+
+using TTexts = std::array<std::string, 4>;
+using TMarks = std::array<bool, 4>;
+
+class FieldConversion : public ::testing::Test {
+protected:
+    TTexts Texts() const {
+        return {F.Fields[0].GetText(), F.Fields[1].GetText(), F.Fields[2].GetText(),
+                F.Fields[3].GetText()};
+    }
+    TMarks Marks() const {
+        return {F.Marks[0].Visible, F.Marks[1].Visible, F.Marks[2].Visible, F.Marks[3].Visible};
+    }
+    void Type(TSourceUnit unit, const std::string& text) { F.Field(unit).SetText(text); }
+
+    const TNumberSettingsScope Separators{'.', ','};
+    TMemoryFieldSet F;
+};
+
+struct TWorkedConversion {
+    TSourceUnit Unit;
+    std::string Text;
+    TTexts Expected;  // the source field keeps its text
+};
+
+TEST_F(FieldConversion, WorkedConversions) {
+    const TWorkedConversion cases[] = {
+        {suBytes, "1024", {"1024", "1.00", "0.00", "0.00"}},
+        {suKiB, "1.5", {"1,536", "1.5", "0.00", "0.00"}},
+        {suMiB, "1", {"1,048,576", "1,024.00", "1", "0.00"}},
+        {suGiB, "1", {"1,073,741,824", "1,048,576.00", "1,024.00", "1"}},
+        {suKiB, "-1", {"-1,024", "-1", "0.00", "0.00"}},
+        {suBytes, "$400", {"$400", "1.00", "0.00", "0.00"}},
+        {suBytes, "9223372036854775807",
+         {"9223372036854775807", "9,007,199,254,740,992.00", "8,796,093,022,208.00",
+          "8,589,934,592.00"}},
+        {suBytes, "-9223372036854775808",
+         {"-9223372036854775808", "-9,007,199,254,740,992.00", "-8,796,093,022,208.00",
+          "-8,589,934,592.00"}},
+        {suGiB, "1e9",
+         {"1.073741824E18", "1,048,576,000,000,000.00", "1,024,000,000,000.00", "1e9"}},
+    };
+    for (const auto& c : cases) {
+        TMemoryFieldSet fresh;
+        fresh.Field(c.Unit).SetText(c.Text);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(fresh.Fields[i].GetText(), c.Expected[i]) << c.Text << " field " << i;
+            EXPECT_FALSE(fresh.Marks[i].Visible) << c.Text << " mark " << i;
+        }
+    }
+}
+
+TEST_F(FieldConversion, EachKeystrokeConverts) {
+    const std::pair<const char*, const char*> keystrokes[] = {
+        {"1", "0.00"}, {"15", "0.01"}, {"153", "0.15"}, {"1536", "1.50"}};
+    for (const auto& [text, kib] : keystrokes) {
+        Type(suBytes, text);
+        EXPECT_EQ(F.Fields[1].GetText(), kib);
+    }
+}
+
+TEST_F(FieldConversion, MarksShowOnInvalidTextAndClearOnTheNextValidOne) {
+    Type(suKiB, "1.5");
+    const TTexts converted = Texts();
+
+    // Deleting a digit of a grouped text leaves a separator behind.
+    Type(suBytes, "1,53");
+    EXPECT_EQ(Marks(), (TMarks{true, false, false, false}));
+    EXPECT_EQ(Texts(), (TTexts{"1,53", "1.5", "0.00", "0.00"}));
+
+    Type(suKiB, "");
+    EXPECT_EQ(Marks(), (TMarks{true, true, false, false}));
+    EXPECT_EQ(Texts(), (TTexts{"1,53", "", converted[2], converted[3]}));
+
+    Type(suMiB, "2");
+    EXPECT_EQ(Marks(), (TMarks{false, false, false, false}));
+    EXPECT_EQ(Texts(), (TTexts{"2,097,152", "2,048.00", "2", "0.00"}));
+}
+
+TEST_F(FieldConversion, ProgramWritesNeverConvert) {
+    int conversions = 0;
+    // Count every change notification that reaches a handler.
+    for (int i = 0; i < 4; ++i) {
+        auto inner = F.Fields[i].OnChange;
+        F.Fields[i].OnChange = [inner, &conversions](TTextField* sender) {
+            ++conversions;
+            inner(sender);
+        };
+    }
+    Type(suKiB, "1");
+    // KiB itself, then Bytes, MiB and GiB written once each.
+    EXPECT_EQ(conversions, 4);
+    // Had a write been read back, "1,024" would have marked Bytes invalid.
+    EXPECT_EQ(Marks(), (TMarks{false, false, false, false}));
+
+    // Writing a text a field already holds raises nothing.
+    conversions = 0;
+    Type(suKiB, "1.0");
+    EXPECT_EQ(conversions, 1);
+    EXPECT_EQ(Texts(), (TTexts{"1,024", "1.0", "0.00", "0.00"}));
+}
+
+TEST_F(FieldConversion, OverflowRaisesAndChangesNothing) {
+    Type(suBytes, "x");
+    Type(suKiB, "1");
+    Type(suMiB, "oops");
+    const TTexts before = Texts();
+    const TMarks marksBefore = Marks();
+
+    try {
+        Type(suKiB, "1e4930");
+        FAIL() << "no overflow raised";
+    } catch (const EOverflow& failure) {
+        EXPECT_STREQ(failure.what(), "Floating point overflow");
+    }
+    TTexts expected = before;
+    expected[1] = "1e4930";
+    EXPECT_EQ(Texts(), expected);
+    EXPECT_EQ(Marks(), marksBefore);
+
+    // Each unit has its own limit; just below it converts.
+    EXPECT_THROW(Type(suMiB, "1.14e4926"), EOverflow);
+    EXPECT_THROW(Type(suGiB, "1.11e4923"), EOverflow);
+    Type(suGiB, "1.1e4923");
+    EXPECT_EQ(F.Fields[0].GetText(), "1.1811160064E4932");
+
+    // The guard was left clear: the next edit converts normally.
+    Type(suBytes, "1");
+    EXPECT_EQ(Texts(), (TTexts{"1", "0.00", "0.00", "0.00"}));
+}
+
+// A field whose writes can be made to fail, as a text allocation may.
+class TFailingField final : public TTextField {
+public:
+    TMemoryField Inner;
+    bool FailNextWrite = false;
+    std::string GetText() const override { return Inner.GetText(); }
+    void SetText(const std::string& text) override {
+        if (FailNextWrite) {
+            FailNextWrite = false;
+            throw std::bad_alloc();
+        }
+        Inner.SetText(text);
+    }
+};
+
+TEST(FieldConversionFailure, AFailedWriteKeepsEarlierFieldsAndResetsTheGuard) {
+    const TNumberSettingsScope separators('.', ',');
+    TMemoryField bytes, kib, gib;
+    TFailingField mib;
+    TMemoryMark marks[4];
+    TFieldConversion conversion(bytes, kib, mib, gib, marks[0], marks[1], marks[2], marks[3]);
+    bytes.OnChange = [&](TTextField* s) { conversion.BytesEditChange(s); };
+    kib.OnChange = [&](TTextField* s) { conversion.KEditChange(s); };
+    mib.Inner.OnChange = [&](TTextField* s) { conversion.MEditChange(s); };
+    gib.OnChange = [&](TTextField* s) { conversion.GEditChange(s); };
+
+    mib.FailNextWrite = true;
+    EXPECT_THROW(bytes.SetText("2048"), std::bad_alloc);
+    EXPECT_EQ(kib.GetText(), "2.00");  // written before the failure
+    EXPECT_EQ(gib.GetText(), "");      // never reached
+
+    bytes.SetText("3072");
+    EXPECT_EQ(kib.GetText(), "3.00");
+    EXPECT_EQ(mib.GetText(), "0.00");
+    EXPECT_EQ(gib.GetText(), "0.00");
+}
+
+}  // namespace
+}  // namespace quantilo
