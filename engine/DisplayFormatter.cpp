@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -19,6 +20,16 @@ std::uint64_t DivideByTenToNearestEven(std::uint64_t n) {
     const std::uint64_t quotient = n / 10;
     const std::uint64_t remainder = n % 10;
     return quotient + ((remainder > 5 || (remainder == 5 && (quotient & 1))) ? 1 : 0);
+}
+
+// x rounded to an integer in the current rounding mode (to nearest, ties to
+// even), for 0 <= x < 2^64. A plain conversion would truncate, and would
+// switch the control word twice to do so.
+std::uint64_t RoundToInteger(long double x) {
+    constexpr long double kTwoToThe63 = 9223372036854775808.0L;
+    if (x < kTwoToThe63) return static_cast<std::uint64_t>(std::llrint(x));
+    // Exact: at and above 2^63 every extended value is an integer.
+    return static_cast<std::uint64_t>(std::llrint(x - kTwoToThe63)) + (std::uint64_t{1} << 63);
 }
 
 void TrimTrailingZeros(TDecimalForm& form) {
@@ -55,38 +66,58 @@ TDecimalForm RoundToDecimals(TDecimalForm form, int decimals) {
     return form;
 }
 
-void AppendIfNotNul(std::string& text, char c) {
-    if (c != '\0') text += c;
-}
+// The text under construction; the longest has 27 characters.
+class TDisplayText {
+public:
+    void Put(char c) { FChars[FLength++] = c; }
+    void PutUnlessNul(char c) {
+        if (c != '\0') Put(c);
+    }
+    void Put(std::string_view text) {
+        for (char c : text) Put(c);
+    }
+    void PutNumber(int value) {
+        char digits[8];
+        int count = 0;
+        do digits[count++] = static_cast<char>('0' + value % 10);
+        while ((value /= 10) != 0);
+        while (count > 0) Put(digits[--count]);
+    }
+    std::string Text() const { return std::string(FChars, FLength); }
 
-void AppendFixedForm(std::string& text, const TDecimalForm& form, int decimals,
-                     TNumberSettings separators) {
+private:
+    char FChars[32];
+    std::size_t FLength = 0;
+};
+
+void PutFixedForm(TDisplayText& text, const TDecimalForm& form, int decimals,
+                  TNumberSettings separators) {
     const std::string_view digits = form.DigitText();
     const auto digitAt = [&](int i) { return i < static_cast<int>(digits.size()) ? digits[i] : '0'; };
     // 2. The integer part, grouped in threes from the right.
     const int integerDigits = form.Exponent > 0 ? form.Exponent : 0;
-    if (integerDigits == 0) text += '0';
+    if (integerDigits == 0) text.Put('0');
     for (int i = 0; i < integerDigits; ++i) {
-        if (i > 0 && (integerDigits - i) % 3 == 0) AppendIfNotNul(text, separators.ThousandsChar);
-        text += digitAt(i);
+        if (i > 0 && (integerDigits - i) % 3 == 0) text.PutUnlessNul(separators.ThousandsChar);
+        text.Put(digitAt(i));
     }
     // 3. Exactly `decimals` digits after the separator, zeros first below 10^0.
     if (decimals == 0) return;
-    AppendIfNotNul(text, separators.DecimalChar);
+    text.PutUnlessNul(separators.DecimalChar);
     const int leadingZeros = form.Exponent < 0 ? std::min(-form.Exponent, decimals) : 0;
-    text.append(static_cast<std::size_t>(leadingZeros), '0');
-    for (int i = 0; i < decimals - leadingZeros; ++i) text += digitAt(integerDigits + i);
+    for (int i = 0; i < leadingZeros; ++i) text.Put('0');
+    for (int i = 0; i < decimals - leadingZeros; ++i) text.Put(digitAt(integerDigits + i));
 }
 
-void AppendExponentForm(std::string& text, const TDecimalForm& form, char decimalChar) {
+void PutExponentForm(TDisplayText& text, const TDecimalForm& form, char decimalChar) {
     const std::string_view digits = form.DigitText();
-    text += digits.front();
+    text.Put(digits.front());
     if (digits.size() > 1) {
-        AppendIfNotNul(text, decimalChar);
-        text.append(digits.substr(1));
+        text.PutUnlessNul(decimalChar);
+        text.Put(digits.substr(1));
     }
-    text += 'E';
-    text += std::to_string(form.Exponent - 1);
+    text.Put('E');
+    text.PutNumber(form.Exponent - 1);
 }
 
 }  // namespace
@@ -114,7 +145,7 @@ TDecimalForm DecimalFormOf(long double value) {
     int decimalExponent = ((binaryExponent * 19728) >> 16) + 1;
     // 4. and 5. Bring 18 digits before the point and round to an integer.
     const long double scaled = ScaleByPowerOfTen(std::fabs(value), 18 - decimalExponent);
-    std::uint64_t n = static_cast<std::uint64_t>(std::rint(scaled));
+    std::uint64_t n = RoundToInteger(scaled);
     // 6. The estimate was one low, or the rounding reached 10^18.
     while (n >= kTenToThe18) {
         n = DivideByTenToNearestEven(n);
@@ -132,16 +163,16 @@ TDecimalForm DecimalFormOf(long double value) {
 std::string FormatDisplayValue(long double value, int decimals) {
     const TNumberSettings separators = NumberSettings;
     TDecimalForm form = DecimalFormOf(value);
-    std::string text;
     if (form.Exponent == TDecimalForm::kNaN) return "NAN";
     if (form.Exponent == TDecimalForm::kInfinity) return form.Negative ? "-INF" : "INF";
     if (form.DigitCount != 0) form = RoundToDecimals(form, decimals);
-    if (form.Negative) text += '-';
+    TDisplayText text;
+    if (form.Negative) text.Put('-');
     if (form.Exponent > TDecimalForm::kMaxDigits)
-        AppendExponentForm(text, form, separators.DecimalChar);
+        PutExponentForm(text, form, separators.DecimalChar);
     else
-        AppendFixedForm(text, form, decimals, separators);
-    return text;
+        PutFixedForm(text, form, decimals, separators);
+    return text.Text();
 }
 
 }  // namespace quantilo

@@ -1,0 +1,109 @@
+#!/bin/sh
+# The console tool end to end: cli_end_to_end.sh [RUNNER...] CLI
+# RUNNER is what starts CLI (tools/wine-run for the Windows build).
+set -u
+cli="$*"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+tab=$(printf '\t')
+
+# Requests and the replies they must get, with "." and ",". Each typed text
+# makes one of the worked display values appear in another field.
+expected_batch() {
+cat <<'TABLE'
+bytes	1024	ok	1024	1.00	0.00	0.00
+kib	1.5	ok	1,536	1.5	0.00	0.00
+mib	1	ok	1,048,576	1,024.00	1	0.00
+gib	1	ok	1,073,741,824	1,048,576.00	1,024.00	1
+kib	-1	ok	-1,024	-1	0.00	0.00
+bytes	$400	ok	$400	1.00	0.00	0.00
+bytes	9223372036854775807	ok	9223372036854775807	9,007,199,254,740,992.00	8,796,093,022,208.00	8,589,934,592.00
+gib	1e9	ok	1.073741824E18	1,048,576,000,000,000.00	1,024,000,000,000.00	1e9
+kib	0	ok	0	0	0.00	0.00
+kib	0.0009765625	ok	1	0.0009765625	0.00	0.00
+kib	0.9990234375	ok	1,023	0.9990234375	0.00	0.00
+kib	-1.5	ok	-1,536	-1.5	0.00	0.00
+kib	0.00048828125	ok	1	0.00048828125	0.00	0.00
+kib	0.00244140625	ok	3	0.00244140625	0.00	0.00
+kib	-0.00244140625	ok	-3	-0.00244140625	0.00	0.00
+kib	0.000390625	ok	0	0.000390625	0.00	0.00
+kib	-0.000390625	ok	0	-0.000390625	0.00	0.00
+kib	-0.00048828125	ok	-1	-0.00048828125	0.00	0.00
+kib	1205.6318359375	ok	1,234,567	1205.6318359375	1.18	0.00
+kib	97656250000000	ok	100,000,000,000,000,000	97656250000000	95,367,431,640.63	93,132,257.46
+kib	120563270519868.826171875	ok	123,456,789,012,345,678	120563270519868.826171875	117,737,568,867.06	114,978,094.60
+kib	976562499999999.9990234375	ok	999,999,999,999,999,999	976562499999999.9990234375	953,674,316,406.25	931,322,574.62
+kib	976562499999999.999633789062500	ok	1E18	976562499999999.999633789062500	953,674,316,406.25	931,322,574.62
+kib	976562500000000	ok	1E18	976562500000000	953,674,316,406.25	931,322,574.62
+kib	1205632705198688.2705078125	ok	1.23456789012345679E18	1205632705198688.2705078125	1,177,375,688,670.59	1,149,780,945.97
+kib	9007199254740992	ok	9.22337203685477581E18	9007199254740992	8,796,093,022,208.00	8,589,934,592.00
+kib	-9007199254740991.9990234375	ok	-9.22337203685477581E18	-9007199254740991.9990234375	-8,796,093,022,208.00	-8,589,934,592.00
+mib	0	ok	0	0.00	0	0.00
+bytes	512	ok	512	0.50	0.00	0.00
+bytes	128	ok	128	0.13	0.00	0.00
+mib	0.0000048828125	ok	5	0.01	0.0000048828125	0.00
+mib	0.00000478506088256836	ok	5	0.00	0.00000478506088256836	0.00
+mib	0.0009814453125	ok	1,029	1.01	0.0009814453125	0.00
+mib	0.0026123046875	ok	2,739	2.68	0.0026123046875	0.00
+mib	0.9999990234375	ok	1,048,575	1,024.00	0.9999990234375	0.00
+mib	1205.63270605468750	ok	1,264,197,520	1,234,567.89	1205.63270605468750	1.18
+bytes	1073741824	ok	1073741824	1,048,576.00	1,024.00	1.00
+bytes	-1536	ok	-1536	-1.50	0.00	0.00
+bytes	-1	ok	-1	0.00	0.00	0.00
+mib	-0.00000390625	ok	-4	0.00	-0.00000390625	0.00
+mib	-0.0000048828125	ok	-5	-0.01	-0.0000048828125	0.00
+bytes	1082178570025209441	ok	1082178570025209441	1,056,815,009,790,243.60	1,032,045,907,998.28	1,007,857,332.03
+mib	97656250000000.00048828125	ok	1.024E20	100,000,000,000,000,000.00	97656250000000.00048828125	95,367,431,640.63
+mib	97656250000000.00146484375	ok	1.02400000000000002E20	100,000,000,000,000,002.00	97656250000000.00146484375	95,367,431,640.63
+mib	-120563270519868.826171875	ok	-1.26419751948641974E20	-123,456,789,012,345,678.00	-120563270519868.826171875	-117,737,568,867.06
+gib	1099511627776	ok	1.1805916207174113E21	1.15292150460684698E18	1,125,899,906,842,624.00	1099511627776
+mib	976562500000000	ok	1.024E21	1E18	976562500000000	953,674,316,406.25
+bytes	1,536	invalid
+kib		invalid
+kib	1e4930	overflow
+TABLE
+}
+
+# 1. The worked tables through the batch protocol.
+requests=$(expected_batch | cut -f1,2)
+replies=$(printf '%s\n' "$requests" | $cli --decimal=. --thousands=, --batch)
+want=$(expected_batch | cut -f3-)
+if [ "$replies" != "$want" ]; then
+  fail "batch replies differ:"
+  printf '%s\n' "$want" > /tmp/quantilo-cli-want.$$
+  printf '%s\n' "$replies" | diff /tmp/quantilo-cli-want.$$ - | head -20
+  rm -f /tmp/quantilo-cli-want.$$
+fi
+
+# 2. One conversion from the command line, and the exit status.
+check_status() {
+  want_status=$1; shift
+  $cli "$@" >/dev/null 2>&1
+  status=$?
+  [ "$status" -eq "$want_status" ] || fail "'$*' exited with $status, not $want_status"
+}
+check_status 0 kib 1.5
+check_status 1 kib 1,5x
+check_status 1 kib 1e4930
+check_status 2 parsecs 1
+check_status 2 kib
+check_status 2 --decimal=ab kib 1
+out=$($cli --decimal=. --thousands=, kib 1.5 | tr -d '\r')
+[ "$out" = "$(printf 'Bytes  1,536\nKiB    1.5\nMiB    0.00\nGiB    0.00')" ] || fail "kib 1.5 printed: $out"
+out=$($cli --decimal=, --thousands= bytes 1048576 | tr -d '\r' | sed -n 2p)
+[ "$out" = "KiB    1024,00" ] || fail "a NUL thousands separator printed: $out"
+
+# 3. Without options, the user's regional separators.
+out=$(LANG=de_DE.UTF-8 LC_ALL= $cli kib 1,5 | tr -d '\r' | sed -n 1p)
+[ "$out" = "Bytes  1.536" ] || fail "LANG=de_DE.UTF-8 kib 1,5 printed: $out"
+
+# 4. A million lines in one run, and a line longer than any buffer.
+count=$(awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "bytes\t%d\n", i }' |
+        $cli --batch | grep -c "^ok$tab")
+[ "$count" -eq 1000000 ] || fail "a million lines gave $count ok replies"
+long=$(awk 'BEGIN { z = "0"; for (i = 0; i < 20; i++) z = z z; printf "kib\t%s1.5\n", z }' |
+       $cli --decimal=. --thousands=, --batch | cut -f1,2)
+[ "$long" = "ok${tab}1,536" ] || fail "a line of a million leading zeros gave '$long'"
+
+[ "$failures" -eq 0 ] && echo "all console-tool checks passed"
+[ "$failures" -eq 0 ]
