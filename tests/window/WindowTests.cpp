@@ -1,0 +1,410 @@
+// Drives the real Quantilo.exe, already started, through the Windows input
+// path (SendInput), and reads its window back with window messages.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The controls' identifiers: their order in the form class, from 1.
+enum : int {
+    idLabel1 = 1, idLabel2, idLabel3, idLabel4,
+    idBytesEdit, idKEdit, idMEdit, idGEdit,
+    idErrorImage1, idErrorImage2, idErrorImage3, idErrorImage4,
+};
+constexpr int kEdits[] = {idBytesEdit, idKEdit, idMEdit, idGEdit};
+
+constexpr auto kTimeout = std::chrono::seconds(10);
+
+// Polls until the condition holds or the timeout passes.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds timeout = kTimeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+HWND FindForm() {
+    HWND form = nullptr;
+    WaitFor([&] { return (form = FindWindowA("TMainForm", "Quantilo")) != nullptr; },
+            std::chrono::seconds(60));
+    return form;
+}
+
+HWND Form() {
+    static HWND form = FindForm();
+    return form;
+}
+
+HWND Control(int id) { return GetDlgItem(Form(), id); }
+
+std::string Text(int id) {
+    char buffer[512] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(Control(id), WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 5000, &length);
+    return std::string(buffer, length);
+}
+
+std::array<std::string, 4> Texts() {
+    return {Text(idBytesEdit), Text(idKEdit), Text(idMEdit), Text(idGEdit)};
+}
+
+std::array<bool, 4> Marks() {
+    return {IsWindowVisible(Control(idErrorImage1)) != 0, IsWindowVisible(Control(idErrorImage2)) != 0,
+            IsWindowVisible(Control(idErrorImage3)) != 0, IsWindowVisible(Control(idErrorImage4)) != 0};
+}
+
+HWND Focused() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(Form(), nullptr), &info);
+    return info.hwndFocus;
+}
+
+// Selection start and end of an edit box.
+std::pair<int, int> Selection(int id) {
+    const LRESULT packed = SendMessageA(Control(id), EM_GETSEL, 0, 0);
+    return {LOWORD(packed), HIWORD(packed)};
+}
+
+void BringToFront() {
+    if (GetForegroundWindow() != Form()) SetForegroundWindow(Form());
+    WaitFor([] { return GetForegroundWindow() == Form(); });
+}
+
+void SendKey(WORD vk, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+void Press(WORD vk, bool shift = false, bool control = false) {
+    BringToFront();
+    if (shift) SendKey(VK_SHIFT, false);
+    if (control) SendKey(VK_CONTROL, false);
+    SendKey(vk, false);
+    SendKey(vk, true);
+    if (control) SendKey(VK_CONTROL, true);
+    if (shift) SendKey(VK_SHIFT, true);
+}
+
+void TypeChar(char c) {
+    const SHORT scan = VkKeyScanA(c);
+    Press(LOBYTE(scan), (HIBYTE(scan) & 1) != 0, (HIBYTE(scan) & 2) != 0);
+}
+
+// Types `text` into the focused box, waiting for each keystroke to land.
+void Type(int id, const std::string& text) {
+    for (char c : text) {
+        const std::string before = Text(id);
+        TypeChar(c);
+        WaitFor([&] { return Text(id) != before; });
+    }
+}
+
+void SendClick(int x, int y) {
+    INPUT inputs[3]{};
+    for (INPUT& input : inputs) input.type = INPUT_MOUSE;
+    inputs[0].mi.dx = MulDiv(x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+    inputs[0].mi.dy = MulDiv(y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(3, inputs, sizeof(INPUT));
+}
+
+// Under Wine on a virtual X display a click now and then lands where the
+// pointer was before the move. Such a click is tried again a little further
+// right, out of double-click range, so that a late one cannot pair with it.
+void Click(int id) {
+    BringToFront();
+    RECT box;
+    GetWindowRect(Control(id), &box);
+    const auto selectedAll = [&] {
+        const auto [start, end] = Selection(id);
+        return Focused() == Control(id) && start == 0 && end == static_cast<int>(Text(id).size());
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SendClick(box.left + 20 + 30 * attempt, (box.top + box.bottom) / 2);
+        if (WaitFor(selectedAll, std::chrono::seconds(2))) return;
+    }
+    ADD_FAILURE() << "clicks on control " << id << " did not select its text";
+}
+
+// Clicks a box, which selects its text, and types over it.
+void Enter(int id, const std::string& text) {
+    Click(id);
+    Type(id, text);
+}
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(Form(), nullptr) << "no Quantilo window";
+        if (!IsWindowVisible(Form())) ShowWindow(Form(), SW_SHOW);
+        BringToFront();
+    }
+};
+
+// Runs first: nothing has touched the window yet.
+TEST_F(Window, StartsEmptyWithTheFocusInBytes) {
+    EXPECT_TRUE(WaitFor([] { return Focused() == Control(idBytesEdit); }));
+    EXPECT_EQ(Texts(), (std::array<std::string, 4>{"", "", "", ""}));
+    EXPECT_EQ(Marks(), (std::array<bool, 4>{false, false, false, false}));
+}
+
+// The width of a caption in the window's font.
+int TextWidth(const char* text, int dpi) {
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontA(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                             0, 0, 0, 0, "Tahoma");
+    HGDIOBJ old = SelectObject(screen, font);
+    SIZE size{};
+    GetTextExtentPoint32A(screen, text, static_cast<int>(std::strlen(text)), &size);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return size.cx;
+}
+
+struct TDesignRect {
+    int Id;
+    RECT Bounds;  // left, top, right, bottom at 96 dots per inch
+};
+
+TEST_F(Window, LayoutMatchesTheDesignAtTheScreensResolution) {
+    // The design's text height is 13; the layout follows the scaled font's.
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    HFONT font = CreateFontA(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                             0, 0, 0, 0, "Tahoma");
+    HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(screen, &metrics);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    const int height = metrics.tmHeight;
+    const auto scale = [&](int v) { return height == 13 ? v : MulDiv(v, height, 13); };
+    std::printf("screen %d dpi, text height %d\n", dpi, height);
+    if (dpi == 96) {
+        EXPECT_EQ(height, 13);
+    }
+
+    RECT client;
+    GetClientRect(Form(), &client);
+    EXPECT_EQ(client.right, scale(233));
+    EXPECT_EQ(client.bottom, scale(119));
+
+    const TDesignRect design[] = {
+        {idLabel1, {8, 11, 35, 24}},       {idLabel2, {21, 38, 35, 51}},
+        {idLabel3, {19, 65, 35, 78}},      {idLabel4, {20, 92, 35, 105}},
+        {idBytesEdit, {41, 8, 201, 29}},   {idKEdit, {41, 35, 201, 56}},
+        {idMEdit, {41, 62, 201, 83}},      {idGEdit, {41, 89, 201, 110}},
+        {idErrorImage1, {207, 10, 223, 26}}, {idErrorImage2, {207, 37, 223, 53}},
+        {idErrorImage3, {207, 64, 223, 80}}, {idErrorImage4, {207, 91, 223, 107}},
+    };
+    for (const auto& [id, bounds] : design) {
+        RECT actual;
+        GetWindowRect(Control(id), &actual);
+        MapWindowPoints(nullptr, Form(), reinterpret_cast<POINT*>(&actual), 2);
+        if (id <= idLabel4) {
+            // A caption is as wide as its text (the design's widths are those
+            // of the real Tahoma) and ends at the design's right edge.
+            char caption[16] = {};
+            GetWindowTextA(Control(id), caption, sizeof caption);
+            EXPECT_EQ(actual.right - actual.left, TextWidth(caption, dpi)) << caption;
+        } else {
+            EXPECT_EQ(actual.left, scale(bounds.left)) << "control " << id;
+        }
+        EXPECT_EQ(actual.top, scale(bounds.top)) << "control " << id;
+        EXPECT_EQ(actual.right, scale(bounds.right)) << "control " << id;
+        EXPECT_EQ(actual.bottom, scale(bounds.bottom)) << "control " << id;
+    }
+
+    const LONG style = GetWindowLongA(Form(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    // Captions, then tab stops: only the edit boxes take the focus.
+    char caption[16] = {};
+    GetWindowTextA(Control(idLabel2), caption, sizeof caption);
+    EXPECT_STREQ(caption, "KiB");
+    for (int id = idLabel1; id <= idErrorImage4; ++id) {
+        const bool edit = id >= idBytesEdit && id <= idGEdit;
+        EXPECT_EQ((GetWindowLongA(Control(id), GWL_STYLE) & WS_TABSTOP) != 0, edit) << id;
+    }
+    // Each caption comes just before its box, for screen readers.
+    EXPECT_EQ(GetWindow(Control(idBytesEdit), GW_HWNDPREV), Control(idLabel1));
+    EXPECT_EQ(GetWindow(Control(idGEdit), GW_HWNDPREV), Control(idLabel4));
+}
+
+TEST_F(Window, TypingConvertsOnEachKeystroke) {
+    Click(idBytesEdit);
+    const std::pair<char, const char*> keystrokes[] = {
+        {'1', "0.00"}, {'5', "0.01"}, {'3', "0.15"}, {'6', "1.50"}};
+    for (const auto& [key, kib] : keystrokes) {
+        TypeChar(key);
+        EXPECT_TRUE(WaitFor([&] { return Text(idKEdit) == kib; })) << "after " << key << ": " << Text(idKEdit);
+    }
+}
+
+struct TWorkedRow {
+    int Field;
+    const char* Typed;
+    std::array<std::string, 4> Expected;
+};
+
+TEST_F(Window, WorkedConversions) {
+    const TWorkedRow rows[] = {
+        {idBytesEdit, "1024", {"1024", "1.00", "0.00", "0.00"}},
+        {idKEdit, "1.5", {"1,536", "1.5", "0.00", "0.00"}},
+        {idMEdit, "1", {"1,048,576", "1,024.00", "1", "0.00"}},
+        {idGEdit, "1", {"1,073,741,824", "1,048,576.00", "1,024.00", "1"}},
+        {idKEdit, "-1", {"-1,024", "-1", "0.00", "0.00"}},
+        {idBytesEdit, "$400", {"$400", "1.00", "0.00", "0.00"}},
+        {idBytesEdit, "9223372036854775807",
+         {"9223372036854775807", "9,007,199,254,740,992.00", "8,796,093,022,208.00",
+          "8,589,934,592.00"}},
+        {idGEdit, "1e9",
+         {"1.073741824E18", "1,048,576,000,000,000.00", "1,024,000,000,000.00", "1e9"}},
+    };
+    for (const auto& row : rows) {
+        Enter(row.Field, row.Typed);
+        EXPECT_TRUE(WaitFor([&] { return Texts() == row.Expected; }))
+            << row.Typed << ": " << Texts()[0] << " | " << Texts()[1] << " | " << Texts()[2]
+            << " | " << Texts()[3];
+        EXPECT_EQ(Marks(), (std::array<bool, 4>{false, false, false, false})) << row.Typed;
+    }
+}
+
+TEST_F(Window, MarksShowForInvalidTextAndClearOnTheNextValidEntry) {
+    Enter(idKEdit, "1.5");
+    ASSERT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1,536"; }));
+    // Deleting the last digit of the grouped Bytes text leaves 1,53.
+    Click(idBytesEdit);
+    Press(VK_END);
+    Press(VK_BACK);
+    EXPECT_TRUE(WaitFor([] { return Marks()[0]; }));
+    EXPECT_EQ(Texts(), (std::array<std::string, 4>{"1,53", "1.5", "0.00", "0.00"}));
+    // Emptying a field marks it too; the others keep their texts.
+    Click(idKEdit);
+    Press(VK_BACK);
+    EXPECT_TRUE(WaitFor([] { return Marks() == std::array<bool, 4>{true, true, false, false}; }));
+    EXPECT_EQ(Texts(), (std::array<std::string, 4>{"1,53", "", "0.00", "0.00"}));
+    Enter(idMEdit, "2");
+    EXPECT_TRUE(WaitFor([] { return Marks() == std::array<bool, 4>{false, false, false, false}; }));
+    EXPECT_EQ(Texts(), (std::array<std::string, 4>{"2,097,152", "2,048.00", "2", "0.00"}));
+}
+
+TEST_F(Window, AClickSelectsAllAndTheNextDigitReplacesIt) {
+    Enter(idGEdit, "2");
+    ASSERT_TRUE(WaitFor([] { return Text(idKEdit) == "2,097,152.00"; }));
+    Click(idKEdit);
+    EXPECT_EQ(Selection(idKEdit), std::make_pair(0, 12));
+    TypeChar('7');
+    EXPECT_TRUE(WaitFor([] { return Text(idKEdit) == "7" && Text(idBytesEdit) == "7,168"; }));
+}
+
+TEST_F(Window, TabAndShiftTabMoveThroughTheBoxesSelectingAll) {
+    Enter(idKEdit, "3");
+    ASSERT_TRUE(WaitFor([] { return Text(idBytesEdit) == "3,072"; }));
+    Click(idBytesEdit);
+    const int forward[] = {idKEdit, idMEdit, idGEdit, idBytesEdit};
+    for (int id : forward) {
+        Press(VK_TAB);
+        EXPECT_TRUE(WaitFor([&] { return Focused() == Control(id); })) << id;
+        EXPECT_EQ(Selection(id), std::make_pair(0, static_cast<int>(Text(id).size()))) << id;
+    }
+    Press(VK_TAB, true);
+    EXPECT_TRUE(WaitFor([] { return Focused() == Control(idGEdit); }));
+    Press(VK_TAB, true);
+    EXPECT_TRUE(WaitFor([] { return Focused() == Control(idMEdit); }));
+    EXPECT_EQ(Selection(idMEdit), std::make_pair(0, 4));  // "0.00"
+    // Tab never reached the text.
+    EXPECT_EQ(Texts(), (std::array<std::string, 4>{"3,072", "3", "0.00", "0.00"}));
+}
+
+TEST_F(Window, EscHidesTheWindowKeepingTextsAndMarks) {
+    Enter(idKEdit, "4");
+    Enter(idMEdit, "x");
+    ASSERT_TRUE(WaitFor([] { return Marks()[2]; }));
+    const auto texts = Texts();
+    const auto marks = Marks();
+    Press(VK_ESCAPE);
+    EXPECT_TRUE(WaitFor([] { return !IsWindowVisible(Form()); }));
+    ShowWindow(Form(), SW_SHOW);
+    BringToFront();
+    EXPECT_EQ(Texts(), texts);
+    EXPECT_EQ(Marks(), marks);
+    // The focus comes back to the box that had it.
+    EXPECT_TRUE(WaitFor([] { return Focused() == Control(idMEdit); }));
+}
+
+TEST_F(Window, EnterDoesNothing) {
+    Enter(idKEdit, "2");
+    Press(VK_RETURN);
+    Type(idKEdit, "5");
+    EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "25,600"; }));
+    EXPECT_EQ(Text(idKEdit), "25");
+    EXPECT_TRUE(IsWindowVisible(Form()));
+}
+
+TEST_F(Window, APasteConverts) {
+    const char text[] = "1.5";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+    std::memcpy(GlobalLock(memory), text, sizeof text);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
+
+    Click(idMEdit);
+    Press('V', false, true);
+    EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1,572,864"; })) << Text(idBytesEdit);
+    EXPECT_EQ(Text(idMEdit), "1.5");
+    EXPECT_EQ(Text(idKEdit), "1,536.00");
+}
+
+// Leaves a conversion and a visible error mark on screen for a screenshot,
+// and writes the window's rectangle to the file QUANTILO_WINDOW_RECT names.
+TEST(Showcase, ConversionWithAnErrorMark) {
+    ASSERT_NE(Form(), nullptr);
+    BringToFront();
+    Enter(idGEdit, "1.5");
+    ASSERT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1,610,612,736"; }));
+    // Editing a grouped text leaves a separator, which marks the field.
+    Click(idMEdit);
+    Press(VK_END);
+    Press(VK_BACK);
+    ASSERT_TRUE(WaitFor([] { return Marks()[2]; }));
+    RECT frame;
+    GetWindowRect(Form(), &frame);
+    if (const char* path = std::getenv("QUANTILO_WINDOW_RECT")) {
+        if (std::FILE* file = std::fopen(path, "w")) {
+            std::fprintf(file, "%ldx%ld+%ld+%ld\n", frame.right - frame.left,
+                         frame.bottom - frame.top, frame.left, frame.top);
+            std::fclose(file);
+        }
+    }
+}
+
+}  // namespace

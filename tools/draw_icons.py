@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Draws the program's pictures into resources/: tools/draw_icons.py resources
+
+Quantilo.ico  the program icon, one 32 x 32 picture: a blue tile holding three
+              white bars of growing length, one unit size above the next.
+Error.ico     the 16 x 16 error mark: a red disc with a white diagonal cross.
+
+Both are 32-bit pictures with an alpha channel, edges smoothed by sampling
+every pixel 8 x 8 times.
+"""
+import math
+import struct
+import sys
+
+SAMPLES = 8
+
+
+def render(size, shade):
+    """shade(x, y) gives (r, g, b, a) in 0..1 for a point in pixel units."""
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    r, g, b, a = shade(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES)
+                    acc[0] += r * a
+                    acc[1] += g * a
+                    acc[2] += b * a
+                    acc[3] += a
+            n = SAMPLES * SAMPLES
+            alpha = acc[3] / n
+            if alpha > 0:
+                color = [acc[i] / acc[3] for i in range(3)]
+            else:
+                color = [0, 0, 0]
+            row.append(tuple(round(c * 255) for c in color) + (round(alpha * 255),))
+        rows.append(row)
+    return rows
+
+
+def over(top, bottom):
+    """Composites one (r, g, b, a) over another."""
+    ta, ba = top[3], bottom[3]
+    a = ta + ba * (1 - ta)
+    if a == 0:
+        return (0, 0, 0, 0)
+    return tuple((top[i] * ta + bottom[i] * ba * (1 - ta)) / a for i in range(3)) + (a,)
+
+
+def rounded_box(x, y, left, top, right, bottom, radius):
+    cx = min(max(x, left + radius), right - radius)
+    cy = min(max(y, top + radius), bottom - radius)
+    return math.hypot(x - cx, y - cy) <= radius
+
+
+def program_icon(x, y):
+    clear = (0, 0, 0, 0)
+    if not rounded_box(x, y, 1, 1, 31, 31, 6):
+        return clear
+    # The tile: blue, lighter at the top, with a thin darker rim.
+    t = (y - 1) / 30
+    tile = (0.16 + 0.10 * (1 - t), 0.42 + 0.14 * (1 - t), 0.84 + 0.08 * (1 - t), 1.0)
+    if not rounded_box(x, y, 2, 2, 30, 30, 5):
+        tile = (0.08, 0.26, 0.62, 1.0)
+    # Three bars, each twice as long as the one above it would suggest.
+    for top, length in ((7, 7), (14, 13), (21, 19)):
+        if rounded_box(x, y, 6.5, top, 6.5 + length, top + 4.5, 1.5):
+            return over((1.0, 1.0, 1.0, 1.0), tile)
+    # A small arrow pointing down the right side: one unit to the next.
+    if 23 <= x <= 25 and 7 <= y <= 14:
+        return over((1.0, 1.0, 1.0, 0.9), tile)
+    if 14 <= y <= 18 and abs(x - 24) <= (18 - y) * 0.9:
+        return over((1.0, 1.0, 1.0, 0.9), tile)
+    return tile
+
+
+def error_mark(x, y):
+    cx = cy = 8
+    d = math.hypot(x - cx, y - cy)
+    if d > 7.5:
+        return (0, 0, 0, 0)
+    red = (0.86, 0.13, 0.13, 1.0) if d < 6.9 else (0.62, 0.05, 0.05, 1.0)
+    # The cross: two bars along the diagonals.
+    u, v = (x - cx + y - cy) / math.sqrt(2), (x - cx - (y - cy)) / math.sqrt(2)
+    if (abs(u) <= 0.95 and abs(v) <= 4.4) or (abs(v) <= 0.95 and abs(u) <= 4.4):
+        return (1.0, 1.0, 1.0, 1.0)
+    return red
+
+
+def ico(rows):
+    """An ICO file with one 32-bit BMP picture and its AND mask."""
+    size = len(rows)
+    pixels = b"".join(struct.pack("<BBBB", r[2], r[1], r[0], r[3])
+                      for row in reversed(rows) for r in row)
+    mask_row = ((size + 31) // 32) * 4
+    mask = b"".join(
+        sum((1 << (7 - (x % 8))) << (8 * (x // 8)) for x in range(size) if row[x][3] == 0)
+        .to_bytes(mask_row, "little")
+        for row in reversed(rows))
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
+                         len(pixels) + len(mask), 0, 0, 0, 0)
+    image = header + pixels + mask
+    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack(
+        "<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), 6 + 16)
+    return directory + image
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else "resources"
+    with open(f"{folder}/Quantilo.ico", "wb") as f:
+        f.write(ico(render(32, program_icon)))
+    with open(f"{folder}/Error.ico", "wb") as f:
+        f.write(ico(render(16, error_mark)))
+
+
+if __name__ == "__main__":
+    main()

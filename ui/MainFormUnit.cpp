@@ -1,0 +1,83 @@
+#include "MainFormUnit.h"
+
+namespace quantilo {
+
+using namespace toolkit;
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// The stored layout, in pixels at 96 dots per inch for a 13-pixel text height.
+constexpr TFormDesign kMainFormDesign{
+    .ClassName = "TMainForm",
+    .Caption = "Quantilo",
+    .ClientWidth = 233,
+    .ClientHeight = 119,
+    .Font = {"Tahoma", 11},
+    .DesignTextHeight = 13,
+    .Position = poDefaultPosOnly,
+    .IconResource = "MAINICON",
+};
+constexpr TFontDesign kEditFont{"Verdana", 11};
+constexpr const char* kErrorPicture = "ERRORIMAGE";
+
+// Control identifiers: the fields' order in the class, from 1.
+enum : int {
+    idLabel1 = 1, idLabel2, idLabel3, idLabel4,
+    idBytesEdit, idKEdit, idMEdit, idGEdit,
+    idErrorImage1, idErrorImage2, idErrorImage3, idErrorImage4,
+};
+
+}  // namespace
+
+TMainForm::TMainForm()
+    : TForm(kMainFormDesign),
+      TFieldConversion(BytesEdit, KEdit, MEdit, GEdit, ErrorImage1, ErrorImage2, ErrorImage3,
+                       ErrorImage4),
+      Label1(*this, idLabel1, {8, 11, 27, 13}, "Bytes"),
+      Label2(*this, idLabel2, {21, 38, 14, 13}, "KiB"),
+      Label3(*this, idLabel3, {19, 65, 16, 13}, "MiB"),
+      Label4(*this, idLabel4, {20, 92, 15, 13}, "GiB"),
+      BytesEdit(*this, idBytesEdit, {41, 8, 160, 21}, &kEditFont),
+      KEdit(*this, idKEdit, {41, 35, 160, 21}, &kEditFont),
+      MEdit(*this, idMEdit, {41, 62, 160, 21}, &kEditFont),
+      GEdit(*this, idGEdit, {41, 89, 160, 21}, &kEditFont),
+      ErrorImage1(*this, idErrorImage1, {207, 10, 16, 16}, kErrorPicture, false),
+      ErrorImage2(*this, idErrorImage2, {207, 37, 16, 16}, kErrorPicture, false),
+      ErrorImage3(*this, idErrorImage3, {207, 64, 16, 16}, kErrorPicture, false),
+      ErrorImage4(*this, idErrorImage4, {207, 91, 16, 16}, kErrorPicture, false) {
+    // Each caption just before its box, so screen readers name the box by it.
+    SetControls({&Label1, &BytesEdit, &ErrorImage1, &Label2, &KEdit, &ErrorImage2, &Label3,
+                 &MEdit, &ErrorImage3, &Label4, &GEdit, &ErrorImage4});
+    SetTabOrder({&BytesEdit, &KEdit, &MEdit, &GEdit});
+
+    OnCreate = [this](TForm& sender) { FormCreate(sender); };
+    OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+    BytesEdit.OnChange = [this](TEdit& sender) { BytesEditChange(&sender); };
+    KEdit.OnChange = [this](TEdit& sender) { KEditChange(&sender); };
+    MEdit.OnChange = [this](TEdit& sender) { MEditChange(&sender); };
+    GEdit.OnChange = [this](TEdit& sender) { GEditChange(&sender); };
+    BytesEdit.OnClick = [this](TEdit& sender) { BytesEditClick(sender); };
+    KEdit.OnClick = [this](TEdit& sender) { KEditClick(sender); };
+    MEdit.OnClick = [this](TEdit& sender) { MEditClick(sender); };
+    GEdit.OnClick = [this](TEdit& sender) { GEditClick(sender); };
+    for (TEdit* edit : {&BytesEdit, &KEdit, &MEdit, &GEdit})
+        edit->OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+}
+
+// Asking for the handle creates the window, hidden.
+void TMainForm::FormCreate(TForm&) { Handle(); }
+
+void TMainForm::FormKeyDown(WORD& Key) {
+    if (Key != VK_ESCAPE) return;
+    SetVisible(false);
+    Key = 0;
+}
+
+void TMainForm::BytesEditClick(TEdit&) { BytesEdit.SelectAll(); }
+void TMainForm::KEditClick(TEdit&) { KEdit.SelectAll(); }
+void TMainForm::MEditClick(TEdit&) { MEdit.SelectAll(); }
+void TMainForm::GEditClick(TEdit&) { GEdit.SelectAll(); }
+
+}  // namespace quantilo
