@@ -19,7 +19,7 @@ constexpr std::uint16_t kProgramControlWord = 0x133F;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    asm volatile("fninit" : : : "memory");
+    x87::Reset();
     x87::SetControlWord(kProgramControlWord);
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);

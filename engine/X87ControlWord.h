@@ -31,6 +31,11 @@ inline std::uint16_t StatusWord() {
     return word;
 }
 
+// Back to the processor's state after power-on: empty stack, no flags.
+inline void Reset() {
+    asm volatile("fninit" : : : "memory");
+}
+
 inline void ClearExceptions() {
     asm volatile("fnclex" : : : "memory");
 }

@@ -14,6 +14,11 @@ std::string ProgramTitleFromPath(std::string path) {
     return title;
 }
 
+std::string FailureText(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+    return message;
+}
+
 void TApplication::Initialize() {
     char path[MAX_PATH + 1] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -44,8 +49,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ReportFailure(const std::exception& failure) const {
-    std::string text = failure.what();
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    const std::string text = FailureText(failure.what());
     HWND owner = GetActiveWindow();
     if (owner == nullptr && FMainForm && FMainForm->HandleAllocated()) owner = FMainForm->Handle();
     MessageBoxA(owner, text.c_str(), FTitle.c_str(), MB_OK | MB_ICONERROR);

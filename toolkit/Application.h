@@ -41,6 +41,10 @@ private:
 
 extern TApplication Application;
 
+// A failure's message as shown: a "." appended unless it ends in "." or a
+// character of lower code (a space, "!", ")", "-").
+std::string FailureText(std::string message);
+
 // The program title for a program file's full path: the file name without
 // its extension (cut at the first dot), all but the first character in lower case.
 std::string ProgramTitleFromPath(std::string path);

@@ -157,8 +157,9 @@ bool TForm::PreprocessMessage(const MSG& message) {
 
 LRESULT TForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) == EN_CHANGE) {
-        for (TEdit* edit : FTabOrder)
-            if (edit->Handle() == reinterpret_cast<HWND>(lParam)) edit->TextChanged();
+        for (TControl* control : FControls)
+            if (control->Handle() == reinterpret_cast<HWND>(lParam))
+                if (auto* edit = dynamic_cast<TEdit*>(control)) edit->TextChanged();
         return 0;
     }
     return DefWindowProcA(FHandle, WM_COMMAND, wParam, lParam);

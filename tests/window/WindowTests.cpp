@@ -384,6 +384,38 @@ TEST_F(Window, APasteConverts) {
     EXPECT_EQ(Text(idKEdit), "1,536.00");
 }
 
+TEST_F(Window, AnOverflowIsReportedAndChangesNothing) {
+    Enter(idKEdit, "1e493");
+    ASSERT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1.024E496"; })) << Text(idBytesEdit);
+    Enter(idMEdit, "y");
+    ASSERT_TRUE(WaitFor([] { return Marks()[2]; }));
+    const auto before = Texts();
+    const auto marksBefore = Marks();
+    Click(idKEdit);
+    Press(VK_END);
+    TypeChar('0');  // 1e4930 KiB is beyond the extended range in bytes
+
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Quantilo")) != nullptr; }));
+    char text[128] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // a message box's text
+    EXPECT_STREQ(text, "Floating point overflow.");
+    EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
+    EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+    // The box is modal: Enter on its OK button closes it.
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == box; }));
+    SendKey(VK_RETURN, false);
+    SendKey(VK_RETURN, true);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+
+    auto expected = before;
+    expected[1] = "1e4930";
+    EXPECT_EQ(Texts(), expected);
+    EXPECT_EQ(Marks(), marksBefore);
+    Enter(idBytesEdit, "1");
+    EXPECT_TRUE(WaitFor([] { return Text(idKEdit) == "0.00" && !Marks()[2]; }));
+}
+
 // Leaves a conversion and a visible error mark on screen for a screenshot,
 // and writes the window's rectangle to the file QUANTILO_WINDOW_RECT names.
 TEST(Showcase, ConversionWithAnErrorMark) {
