@@ -10,6 +10,7 @@ namespace quantilo {
 namespace {
 
 constexpr std::uint64_t kTenToThe18 = 1000000000000000000u;
+constexpr std::uint64_t kTenToThe9 = 1000000000u;
 
 TDecimalForm Zero() { return {}; }
 
@@ -20,6 +21,11 @@ std::uint64_t DivideByTenToNearestEven(std::uint64_t n) {
     const std::uint64_t quotient = n / 10;
     const std::uint64_t remainder = n % 10;
     return quotient + ((remainder > 5 || (remainder == 5 && (quotient & 1))) ? 1 : 0);
+}
+
+// `value` < 10^9 as nine digits, leading zeros included.
+void PutNineDigits(std::uint32_t value, char* digits) {
+    for (int i = 8; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
 }
 
 // x rounded to an integer in the current rounding mode (to nearest, ties to
@@ -151,9 +157,9 @@ TDecimalForm DecimalFormOf(long double value) {
         n = DivideByTenToNearestEven(n);
         ++decimalExponent;
     }
-    // 7. Exactly 18 digits.
-    for (int i = TDecimalForm::kMaxDigits - 1; i >= 0; --i, n /= 10)
-        form.Digits[i] = static_cast<char>('0' + n % 10);
+    // 7. Exactly 18 digits, as two halves of nine that 32-bit arithmetic divides.
+    PutNineDigits(static_cast<std::uint32_t>(n / kTenToThe9), form.Digits);
+    PutNineDigits(static_cast<std::uint32_t>(n % kTenToThe9), form.Digits + 9);
     form.DigitCount = TDecimalForm::kMaxDigits;
     form.Exponent = static_cast<std::int16_t>(decimalExponent);
     form.Negative = signBit;
