@@ -10,15 +10,12 @@ namespace {
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
-}  // namespace
-
-HFONT TForm::CreateScaledFont(const TFontDesign& font, int dpi) {
+// A font of the design, at the screen's resolution.
+HFONT CreateScaledFont(const TFontDesign& font, int dpi) {
     return CreateFontA(-MulDiv(font.Height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, font.Name);
 }
-
-namespace {
 
 void RegisterFormClass(const char* className) {
     WNDCLASSEXA windowClass{};
@@ -60,8 +57,8 @@ void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = ta
 // differs from the design's, the whole layout follows the text height.
 void TForm::ComputeScale() {
     HDC screen = GetDC(nullptr);
-    FScreenDpi = GetDeviceCaps(screen, LOGPIXELSY);
-    FFont = CreateScaledFont(FDesign.Font, FScreenDpi);
+    FDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    FFont = CreateScaledFont(FDesign.Font, FDpi);
     HGDIOBJ old = SelectObject(screen, FFont);
     TEXTMETRICA metrics{};
     GetTextMetricsA(screen, &metrics);
@@ -76,7 +73,8 @@ void TForm::CreateHandle() {
     RECT frame{0, 0, Scale(FDesign.ClientWidth), Scale(FDesign.ClientHeight)};
     AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
     RegisterFormClass(FDesign.ClassName);
-    // The window procedure is ours from the first message on.
+    // Creation runs on the default procedure; ours takes over once the
+    // window exists, before any control or event can reach it.
     FHandle = CreateWindowExA(kFormExStyle, FDesign.ClassName, FDesign.Caption, kFormStyle,
                               CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                               frame.bottom - frame.top, nullptr, nullptr,
@@ -95,7 +93,7 @@ void TForm::CreateControls() {
         const RECT bounds{Scale(design.Left), Scale(design.Top), Scale(design.Left + design.Width),
                           Scale(design.Top + design.Height)};
         control->CreateHandle(FHandle, bounds);
-        if (control->FFontDesign) control->FFont = CreateScaledFont(*control->FFontDesign, FScreenDpi);
+        if (control->FFontDesign) control->FFont = CreateScaledFont(*control->FFontDesign, FDpi);
         const HFONT font = control->FFont ? control->FFont : FFont;
         SendMessageA(control->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }

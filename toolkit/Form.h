@@ -55,7 +55,6 @@ public:
 
     // Pixels of the current screen for a length in design pixels.
     int Scale(int designPixels) const { return MulDiv(designPixels, FScaleNumerator, FScaleDenominator); }
-    int ScreenDpi() const { return FScreenDpi; }
     HFONT Font() const { return FFont; }
 
     // Tab and Shift+Tab move the focus among the tab stops; true when taken.
@@ -93,16 +92,12 @@ private:
     HWND FHandle = nullptr;
     HFONT FFont = nullptr;
     HICON FIcon = nullptr;
-    int FScreenDpi = 96;
+    int FDpi = 96;
     int FScaleNumerator = 1;
     int FScaleDenominator = 1;
     std::vector<TControl*> FControls;
     std::vector<TEdit*> FTabOrder;
     TEdit* FActiveControl = nullptr;
-
-public:
-    // A font of the design, at the screen's resolution.
-    static HFONT CreateScaledFont(const TFontDesign& font, int dpi);
 };
 
 }  // namespace quantilo::toolkit
