@@ -14,6 +14,7 @@ TEdit::TEdit(TForm& owner, int id, TBounds design, const TFontDesign* font)
 HWND TEdit::CreateWindowHandle(HWND parent, RECT bounds) {
     HWND edit = CreateChild(parent, bounds, "EDIT", FText.c_str(),
                             WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE);
+    SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);  // no limit beyond the control's own
     SetWindowSubclass(edit, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
     return edit;
 }
