@@ -51,7 +51,7 @@ HWND Form() {
 HWND Control(int id) { return GetDlgItem(Form(), id); }
 
 std::string Text(int id) {
-    char buffer[512] = {};
+    static char buffer[65536];
     DWORD_PTR length = 0;
     SendMessageTimeoutA(Control(id), WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
                         SMTO_ABORTIFHUNG, 5000, &length);
@@ -367,21 +367,29 @@ TEST_F(Window, EnterDoesNothing) {
     EXPECT_TRUE(IsWindowVisible(Form()));
 }
 
-TEST_F(Window, APasteConverts) {
-    const char text[] = "1.5";
+void SetClipboardText(const std::string& text) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
-    std::memcpy(GlobalLock(memory), text, sizeof text);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
     GlobalUnlock(memory);
     SetClipboardData(CF_TEXT, memory);
     CloseClipboard();
+}
 
+TEST_F(Window, APasteConverts) {
+    SetClipboardText("1.5");
     Click(idMEdit);
     Press('V', false, true);
     EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1,572,864"; })) << Text(idBytesEdit);
     EXPECT_EQ(Text(idMEdit), "1.5");
     EXPECT_EQ(Text(idKEdit), "1,536.00");
+
+    // The boxes have no length limit: 40,000 leading zeros still read.
+    SetClipboardText(std::string(40000, '0') + "2.5");
+    Click(idKEdit);
+    Press('V', false, true);
+    EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "2,560"; })) << Text(idBytesEdit);
 }
 
 TEST_F(Window, AnOverflowIsReportedAndChangesNothing) {
