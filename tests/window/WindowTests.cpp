@@ -153,6 +153,13 @@ void Enter(int id, const std::string& text) {
     Type(id, text);
 }
 
+// Clicks a box, then End and Backspace.
+void DeleteLastCharacter(int id) {
+    Click(id);
+    Press(VK_END);
+    Press(VK_BACK);
+}
+
 class Window : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -299,9 +306,7 @@ TEST_F(Window, MarksShowForInvalidTextAndClearOnTheNextValidEntry) {
     Enter(idKEdit, "1.5");
     ASSERT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1,536"; }));
     // Deleting the last digit of the grouped Bytes text leaves 1,53.
-    Click(idBytesEdit);
-    Press(VK_END);
-    Press(VK_BACK);
+    DeleteLastCharacter(idBytesEdit);
     EXPECT_TRUE(WaitFor([] { return Marks()[0]; }));
     EXPECT_EQ(Texts(), (std::array<std::string, 4>{"1,53", "1.5", "0.00", "0.00"}));
     // Emptying a field marks it too; the others keep their texts.
@@ -432,9 +437,7 @@ TEST(Showcase, ConversionWithAnErrorMark) {
     Enter(idGEdit, "1.5");
     ASSERT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1,610,612,736"; }));
     // Editing a grouped text leaves a separator, which marks the field.
-    Click(idMEdit);
-    Press(VK_END);
-    Press(VK_BACK);
+    DeleteLastCharacter(idMEdit);
     ASSERT_TRUE(WaitFor([] { return Marks()[2]; }));
     RECT frame;
     GetWindowRect(Form(), &frame);
