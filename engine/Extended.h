@@ -24,14 +24,6 @@ inline TExtendedBits ExtendedBitsOf(long double value) {
     return bits;
 }
 
-inline long double ExtendedFromBits(TExtendedBits bits) {
-    long double value = 0;
-    std::memcpy(&value, &bits.Significand, sizeof bits.Significand);
-    std::memcpy(reinterpret_cast<char*>(&value) + 8, &bits.SignExponent,
-                sizeof bits.SignExponent);
-    return value;
-}
-
 constexpr int kExtendedExponentBias = 16383;
 constexpr std::uint16_t kExtendedExponentMask = 0x7FFF;
 

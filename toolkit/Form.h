@@ -53,8 +53,6 @@ public:
     // Destroys the window, running OnDestroy while it still exists.
     void DestroyHandle();
 
-    // Pixels of the current screen for a length in design pixels.
-    int Scale(int designPixels) const { return MulDiv(designPixels, FScaleNumerator, FScaleDenominator); }
     HFONT Font() const { return FFont; }
 
     // Tab and Shift+Tab move the focus among the tab stops; true when taken.
@@ -73,6 +71,8 @@ protected:
 
 private:
     friend class TEdit;
+    // Pixels of the current screen for a length in design pixels.
+    int Scale(int designPixels) const { return MulDiv(designPixels, FScaleNumerator, FScaleDenominator); }
     void CreateHandle();
     void ComputeScale();
     void CreateControls();
