@@ -83,20 +83,7 @@ desktop_run() {
 
 desktop_stop() {
   for pid in $DESKTOP_PIDS; do kill "$pid" 2>/dev/null || true; done
-  # Removes a prefix with the socket folder its wineserver left in /tmp
-# (server-<device>-<inode> of the prefix, in hex).
-wine_remove_prefix() {
-  [ -d "$1" ] || return 0
-  server="server-$(printf '%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")")"
-  rm -rf "$1"
-  for dir in /tmp/.wine-"$(id -u)"/"$server" /tmp/wine-*/"$server"; do
-    [ -d "$dir" ] || continue
-    rm -rf "$dir"
-    rmdir "$(dirname "$dir")" 2>/dev/null || true
-  done
-}
-
-DESKTOP_PIDS=""
+  DESKTOP_PIDS=""
   if [ -n "$DESKTOP_PREFIX" ]; then
     # -k ends only the processes of this prefix's own server.
     WINEPREFIX="$DESKTOP_PREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true
