@@ -64,8 +64,10 @@ void TForm::ComputeScale() {
     GetTextMetricsA(screen, &metrics);
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
-    FScaleNumerator = metrics.tmHeight != FDesign.DesignTextHeight ? metrics.tmHeight : 1;
-    FScaleDenominator = metrics.tmHeight != FDesign.DesignTextHeight ? FDesign.DesignTextHeight : 1;
+    if (metrics.tmHeight != FDesign.DesignTextHeight) {
+        FScaleNumerator = metrics.tmHeight;
+        FScaleDenominator = FDesign.DesignTextHeight;
+    }
 }
 
 void TForm::CreateHandle() {
@@ -153,14 +155,17 @@ bool TForm::PreprocessMessage(const MSG& message) {
     return true;
 }
 
+TControl* TForm::ControlFromHandle(HWND window) const {
+    for (TControl* control : FControls)
+        if (control->Handle() == window) return control;
+    return nullptr;
+}
+
 LRESULT TForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
-    if (HIWORD(wParam) == EN_CHANGE) {
-        for (TControl* control : FControls)
-            if (control->Handle() == reinterpret_cast<HWND>(lParam))
-                if (auto* edit = dynamic_cast<TEdit*>(control)) edit->TextChanged();
-        return 0;
-    }
-    return DefWindowProcA(FHandle, WM_COMMAND, wParam, lParam);
+    if (HIWORD(wParam) != EN_CHANGE) return DefWindowProcA(FHandle, WM_COMMAND, wParam, lParam);
+    if (auto* edit = dynamic_cast<TEdit*>(ControlFromHandle(reinterpret_cast<HWND>(lParam))))
+        edit->TextChanged();
+    return 0;
 }
 
 LRESULT TForm::HandleControlColor(HDC dc) {
@@ -170,9 +175,7 @@ LRESULT TForm::HandleControlColor(HDC dc) {
 }
 
 LRESULT TForm::HandleDrawItem(const DRAWITEMSTRUCT& item) {
-    for (TControl* control : FControls)
-        if (control->Handle() == item.hwndItem)
-            if (auto* image = dynamic_cast<TImage*>(control)) image->Draw(item);
+    if (auto* image = dynamic_cast<TImage*>(ControlFromHandle(item.hwndItem))) image->Draw(item);
     return TRUE;
 }
 
@@ -196,7 +199,6 @@ LRESULT TForm::HandleKeyDown(WPARAM wParam, LPARAM lParam) {
 // until the application destroys it.
 LRESULT TForm::HandleClose() {
     if (Application.MainForm() == this) PostQuitMessage(0);
-    else SetVisible(false);
     return 0;
 }
 

@@ -79,6 +79,7 @@ private:
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);
     void ControlFocused(TEdit& edit) { FActiveControl = &edit; }
+    TControl* ControlFromHandle(HWND window) const;
 
     LRESULT HandleCommand(WPARAM wParam, LPARAM lParam);
     LRESULT HandleControlColor(HDC dc);
