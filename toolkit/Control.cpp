@@ -1,30 +1,59 @@
 #include "Control.h"
 
 #include "Form.h"
+#include "Win32Error.h"
 
 namespace quantilo::toolkit {
+
+HFONT CreateScaledFont(const TFontDesign& font, int dpi) {
+    return Win32Check(CreateFontA(-MulDiv(font.Height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                  FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.Name),
+                      "CreateFontA");
+}
 
 TControl::TControl(TForm& owner, int id, TBounds design, const TFontDesign* font)
     : FOwner(owner), FId(id), FDesign(design), FFontDesign(font) {}
 
 TControl::~TControl() {
+    if (FHandle) SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);
     if (FFont) DeleteObject(FFont);
 }
 
+TControl* TControl::FromHandle(HWND window) {
+    return reinterpret_cast<TControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+// A write that would change nothing costs no window traffic.
 void TControl::SetVisible(bool visible) {
+    if (visible == FVisible) return;
     FVisible = visible;
     if (FHandle) ShowWindow(FHandle, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void TControl::CreateHandle(HWND parent, RECT bounds) { FHandle = CreateWindowHandle(parent, bounds); }
+void TControl::CreateHandle(HWND parent, RECT bounds, HFONT formFont, int dpi) {
+    if (FFontDesign) FFont = CreateScaledFont(*FFontDesign, dpi);
+    FHandle = CreateWindowHandle(parent, bounds);
+    SendMessageA(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont ? FFont : formFont), FALSE);
+}
+
+void TControl::ReleaseHandle() {
+    FHandle = nullptr;
+    if (FFont) DeleteObject(FFont);
+    FFont = nullptr;
+}
 
 HWND TControl::CreateChild(HWND parent, RECT bounds, const char* className, const char* text,
                            DWORD style, DWORD exStyle) {
     style |= WS_CHILD | (FVisible ? WS_VISIBLE : 0);
-    return CreateWindowExA(exStyle, className, text, style, bounds.left, bounds.top,
-                           bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(FId)),
-                           GetModuleHandleA(nullptr), nullptr);
+    HWND window = Win32Check(
+        CreateWindowExA(exStyle, className, text, style, bounds.left, bounds.top,
+                        bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(FId)),
+                        GetModuleHandleA(nullptr), nullptr),
+        "CreateWindowExA");
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return window;
 }
 
 TLabel::TLabel(TForm& owner, int id, TBounds design, std::string caption)
@@ -53,14 +82,17 @@ TImage::~TImage() {
 }
 
 HWND TImage::CreateWindowHandle(HWND parent, RECT bounds) {
-    FIcon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), FIconResource, IMAGE_ICON,
-                                          FIconSize, FIconSize, LR_DEFAULTCOLOR));
+    if (FIcon == nullptr)
+        FIcon = static_cast<HICON>(Win32Check(LoadImageA(GetModuleHandleA(nullptr), FIconResource,
+                                                         IMAGE_ICON, FIconSize, FIconSize,
+                                                         LR_DEFAULTCOLOR),
+                                              "LoadImageA"));
     return CreateChild(parent, bounds, "STATIC", "", SS_OWNERDRAW, 0);
 }
 
 void TImage::Draw(const DRAWITEMSTRUCT& item) const {
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
-    if (FIcon) DrawIconEx(item.hDC, 0, 0, FIcon, FIconSize, FIconSize, 0, nullptr, DI_NORMAL);
+    DrawIconEx(item.hDC, 0, 0, FIcon, FIconSize, FIconSize, 0, nullptr, DI_NORMAL);
 }
 
 }  // namespace quantilo::toolkit

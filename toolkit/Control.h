@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "../engine/FieldConversion.h"
-
 namespace quantilo::toolkit {
 
 class TForm;
@@ -33,21 +31,29 @@ public:
     TControl& operator=(const TControl&) = delete;
 
     HWND Handle() const { return FHandle; }
-    int Id() const { return FId; }
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
+
+    // The control a child window of a form belongs to, or null.
+    static TControl* FromHandle(HWND window);
 
 protected:
     // Makes the child window of `parent`, at `bounds` already scaled.
     virtual HWND CreateWindowHandle(HWND parent, RECT bounds) = 0;
     HWND CreateChild(HWND parent, RECT bounds, const char* className, const char* text,
                      DWORD style, DWORD exStyle);
+    // A notification the control's window sent its form (WM_COMMAND).
+    virtual void Notify(WORD) {}
+    // The control's window asks to be drawn (WM_DRAWITEM).
+    virtual void Draw(const DRAWITEMSTRUCT&) const {}
 
     TForm& FOwner;
 
 private:
     friend class TForm;
-    void CreateHandle(HWND parent, RECT bounds);
+    void CreateHandle(HWND parent, RECT bounds, HFONT formFont, int dpi);
+    // After the form destroyed the window with its own.
+    void ReleaseHandle();
 
     const int FId;
     const TBounds FDesign;
@@ -67,19 +73,21 @@ private:
 };
 
 // A picture of an icon resource, drawn at its own size at the top left.
-// It can serve as a field's error mark.
-class TImage final : public TControl, public TErrorMark {
+class TImage final : public TControl {
 public:
     TImage(TForm& owner, int id, TBounds design, const char* iconResource, bool visible);
     ~TImage() override;
-    void SetVisible(bool visible) override { TControl::SetVisible(visible); }
-    void Draw(const DRAWITEMSTRUCT& item) const;
 
 private:
     HWND CreateWindowHandle(HWND parent, RECT bounds) override;
+    void Draw(const DRAWITEMSTRUCT& item) const override;
+
     const char* const FIconResource;
     const int FIconSize;
     HICON FIcon = nullptr;
 };
+
+// A font of the design, at the screen's resolution.
+HFONT CreateScaledFont(const TFontDesign& font, int dpi);
 
 }  // namespace quantilo::toolkit

@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "Win32Error.h"
 
 namespace quantilo::toolkit {
 
@@ -10,23 +11,10 @@ namespace {
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
-// A font of the design, at the screen's resolution.
-HFONT CreateScaledFont(const TFontDesign& font, int dpi) {
-    return CreateFontA(-MulDiv(font.Height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, font.Name);
-}
-
-void RegisterFormClass(const char* className) {
-    WNDCLASSEXA windowClass{};
-    if (GetClassInfoExA(GetModuleHandleA(nullptr), className, &windowClass)) return;
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = className;
-    RegisterClassExA(&windowClass);
+HICON LoadIconOfSize(const char* resource, int size) {
+    return static_cast<HICON>(Win32Check(
+        LoadImageA(GetModuleHandleA(nullptr), resource, IMAGE_ICON, size, size, LR_DEFAULTCOLOR),
+        "LoadImageA"));
 }
 
 }  // namespace
@@ -34,20 +22,8 @@ void RegisterFormClass(const char* className) {
 TForm::TForm(const TFormDesign& design) : FDesign(design) {}
 
 TForm::~TForm() {
-    DestroyHandle();
-    if (FFont) DeleteObject(FFont);
-}
-
-TForm* TForm::FromHandle(HWND window) {
-    if (window == nullptr || GetWindowLongPtrA(window, GWLP_WNDPROC) !=
-                                 reinterpret_cast<LONG_PTR>(StaticWndProc))
-        return nullptr;
-    return reinterpret_cast<TForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-HWND TForm::Handle() {
-    if (FHandle == nullptr) CreateHandle();
-    return FHandle;
+    AbandonWindowHandle();
+    ReleaseResources();
 }
 
 void TForm::SetControls(std::initializer_list<TControl*> creationOrder) { FControls = creationOrder; }
@@ -64,29 +40,38 @@ void TForm::ComputeScale() {
     GetTextMetricsA(screen, &metrics);
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
+    FScaleNumerator = FScaleDenominator = 1;
     if (metrics.tmHeight != FDesign.DesignTextHeight) {
         FScaleNumerator = metrics.tmHeight;
         FScaleDenominator = FDesign.DesignTextHeight;
     }
 }
 
-void TForm::CreateHandle() {
+// Each picture from the icon's image drawn for that size, not a scaled one.
+void TForm::LoadIcons() {
+    FBigIcon = LoadIconOfSize(FDesign.IconResource, GetSystemMetrics(SM_CXICON));
+    FSmallIcon = LoadIconOfSize(FDesign.IconResource, GetSystemMetrics(SM_CXSMICON));
+    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FBigIcon));
+    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon));
+}
+
+void TForm::HandleNeeded() {
+    if (HandleAllocated()) return;
     ComputeScale();
     RECT frame{0, 0, Scale(FDesign.ClientWidth), Scale(FDesign.ClientHeight)};
     AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-    RegisterFormClass(FDesign.ClassName);
-    // Creation runs on the default procedure; ours takes over once the
-    // window exists, before any control or event can reach it.
-    FHandle = CreateWindowExA(kFormExStyle, FDesign.ClassName, FDesign.Caption, kFormStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                              frame.bottom - frame.top, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
-    SetWindowLongPtrA(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrA(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StaticWndProc));
-    FIcon = LoadIconA(GetModuleHandleA(nullptr), FDesign.IconResource);
-    SendMessageA(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FIcon));
-    SendMessageA(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FIcon));
+    CreateWindowHandle({.ClassName = FDesign.ClassName,
+                        .Caption = FDesign.Caption,
+                        .Style = kFormStyle,
+                        .ExStyle = kFormExStyle,
+                        .X = CW_USEDEFAULT,
+                        .Y = CW_USEDEFAULT,
+                        .Width = frame.right - frame.left,
+                        .Height = frame.bottom - frame.top,
+                        .Owner = Application ? Application->Handle() : nullptr});
+    LoadIcons();
     CreateControls();
+    if (Application) Application->ResetFloatingPoint();
 }
 
 void TForm::CreateControls() {
@@ -94,10 +79,7 @@ void TForm::CreateControls() {
         const TBounds& design = control->FDesign;
         const RECT bounds{Scale(design.Left), Scale(design.Top), Scale(design.Left + design.Width),
                           Scale(design.Top + design.Height)};
-        control->CreateHandle(FHandle, bounds);
-        if (control->FFontDesign) control->FFont = CreateScaledFont(*control->FFontDesign, FDpi);
-        const HFONT font = control->FFont ? control->FFont : FFont;
-        SendMessageA(control->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        control->CreateHandle(Handle(), bounds, FFont, FDpi);
     }
 }
 
@@ -105,33 +87,56 @@ void TForm::RunCreate() {
     if (OnCreate) {
         try {
             OnCreate(*this);
-        } catch (const std::exception& failure) {
-            Application.ReportFailure(failure);
+        } catch (...) {
+            ReportCurrentFailure();
         }
     }
-    Handle();
+    HandleNeeded();
 }
 
 void TForm::DestroyHandle() {
-    if (FHandle == nullptr) return;
+    if (!HandleAllocated()) return;
     if (OnDestroy) {
         try {
             OnDestroy(*this);
-        } catch (const std::exception& failure) {
-            Application.ReportFailure(failure);
+        } catch (...) {
+            ReportCurrentFailure();
         }
     }
-    DestroyWindow(FHandle);
-    FHandle = nullptr;
+    DestroyWindowHandle();
+    ReleaseResources();
+}
+
+// What the window held, once it is gone: the controls' windows went with it.
+void TForm::ReleaseResources() noexcept {
+    for (TControl* control : FControls) control->ReleaseHandle();
+    FActiveControl = nullptr;
+    FVisible = false;
+    if (FFont) DeleteObject(FFont);
+    if (FBigIcon) DestroyIcon(FBigIcon);
+    if (FSmallIcon) DestroyIcon(FSmallIcon);
+    FFont = nullptr;
+    FBigIcon = FSmallIcon = nullptr;
 }
 
 void TForm::SetVisible(bool visible) {
     if (!visible) {
-        if (FHandle) ShowWindow(FHandle, SW_HIDE);
+        VisibilityChanged(false);
+        if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
         return;
     }
-    static constexpr int kShowCommands[] = {SW_SHOWNORMAL, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED};
-    ShowWindow(Handle(), kShowCommands[WindowState]);
+    HandleNeeded();
+    // Minimising hides a form, so showing one brings it out of that state.
+    if (WindowState == wsMinimized) WindowState = wsNormal;
+    VisibilityChanged(true);
+    ShowWindow(Handle(), WindowState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+}
+
+// The main form's task-bar button is the application window's: it follows.
+void TForm::VisibilityChanged(bool visible) {
+    if (visible == FVisible) return;
+    FVisible = visible;
+    if (Application && Application->MainForm() == this) Application->MainFormVisibilityChanged(visible);
 }
 
 void TForm::FocusControl(TEdit& edit, bool selectAll) {
@@ -155,16 +160,10 @@ bool TForm::PreprocessMessage(const MSG& message) {
     return true;
 }
 
-TControl* TForm::ControlFromHandle(HWND window) const {
-    for (TControl* control : FControls)
-        if (control->Handle() == window) return control;
-    return nullptr;
-}
-
 LRESULT TForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
-    if (HIWORD(wParam) != EN_CHANGE) return DefWindowProcA(FHandle, WM_COMMAND, wParam, lParam);
-    if (auto* edit = dynamic_cast<TEdit*>(ControlFromHandle(reinterpret_cast<HWND>(lParam))))
-        edit->TextChanged();
+    TControl* control = lParam ? TControl::FromHandle(reinterpret_cast<HWND>(lParam)) : nullptr;
+    if (control == nullptr) return DefaultHandling(WM_COMMAND, wParam, lParam);
+    control->Notify(HIWORD(wParam));
     return 0;
 }
 
@@ -175,30 +174,37 @@ LRESULT TForm::HandleControlColor(HDC dc) {
 }
 
 LRESULT TForm::HandleDrawItem(const DRAWITEMSTRUCT& item) {
-    if (auto* image = dynamic_cast<TImage*>(ControlFromHandle(item.hwndItem))) image->Draw(item);
+    if (TControl* control = TControl::FromHandle(item.hwndItem)) control->Draw(item);
     return TRUE;
 }
 
 // Coming back to the window puts the focus where it last was, selecting nothing.
 LRESULT TForm::HandleActivate(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(wParam) == WA_INACTIVE || HIWORD(wParam) != 0)
-        return DefWindowProcA(FHandle, WM_ACTIVATE, wParam, lParam);
+        return DefaultHandling(WM_ACTIVATE, wParam, lParam);
     TEdit* target = FActiveControl ? FActiveControl : (FTabOrder.empty() ? nullptr : FTabOrder.front());
     if (target) FocusControl(*target, false);
     return 0;
+}
+
+// A ShowWindow from anywhere counts; the window system's hiding of an owned
+// window along with its owner (lParam set) does not.
+LRESULT TForm::HandleShowWindow(WPARAM wParam, LPARAM lParam) {
+    if (lParam == 0) VisibilityChanged(wParam != 0);
+    return DefaultHandling(WM_SHOWWINDOW, wParam, lParam);
 }
 
 LRESULT TForm::HandleKeyDown(WPARAM wParam, LPARAM lParam) {
     WORD key = static_cast<WORD>(wParam);
     if (OnKeyDown) OnKeyDown(key);
     if (key == 0) return 0;
-    return DefWindowProcA(FHandle, WM_KEYDOWN, key, lParam);
+    return DefaultHandling(WM_KEYDOWN, key, lParam);
 }
 
 // Closing the main form ends the message loop; the window itself stays
 // until the application destroys it.
 LRESULT TForm::HandleClose() {
-    if (Application.MainForm() == this) PostQuitMessage(0);
+    if (Application && Application->MainForm() == this) PostQuitMessage(0);
     return 0;
 }
 
@@ -212,22 +218,14 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return HandleDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_ACTIVATE:
         return HandleActivate(wParam, lParam);
+    case WM_SHOWWINDOW:
+        return HandleShowWindow(wParam, lParam);
     case WM_KEYDOWN:
         return HandleKeyDown(wParam, lParam);
     case WM_CLOSE:
         return HandleClose();
     default:
-        return DefWindowProcA(FHandle, message, wParam, lParam);
-    }
-}
-
-LRESULT CALLBACK TForm::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    TForm* form = reinterpret_cast<TForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    try {
-        return form->WndProc(message, wParam, lParam);
-    } catch (const std::exception& failure) {
-        Application.ReportFailure(failure);
-        return 0;
+        return DefaultHandling(message, wParam, lParam);
     }
 }
 

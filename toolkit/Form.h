@@ -9,6 +9,7 @@
 
 #include "Control.h"
 #include "Edit.h"
+#include "Window.h"
 
 namespace quantilo::toolkit {
 
@@ -29,12 +30,10 @@ struct TFormDesign {
     const char* IconResource;
 };
 
-class TForm {
+class TForm : public TWindow {
 public:
     explicit TForm(const TFormDesign& design);
-    virtual ~TForm();
-    TForm(const TForm&) = delete;
-    TForm& operator=(const TForm&) = delete;
+    ~TForm() override;
 
     std::function<void(TForm& sender)> OnCreate;
     std::function<void(TForm& sender)> OnDestroy;
@@ -43,26 +42,23 @@ public:
 
     TWindowState WindowState = wsNormal;
 
-    // The window, created on the first request.
-    HWND Handle();
-    bool HandleAllocated() const { return FHandle != nullptr; }
-    bool Visible() const { return FHandle != nullptr && IsWindowVisible(FHandle); }
+    // Creates the window, hidden and owned by the application window, if it
+    // does not exist yet.
+    void HandleNeeded();
+    // Shown or hidden as the program last made it, whatever the window
+    // system did to it on the way (an owner minimised takes it off screen).
+    bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
-    // Runs OnCreate, reporting its failure, and makes sure the window exists.
-    void RunCreate();
-    // Destroys the window, running OnDestroy while it still exists.
-    void DestroyHandle();
 
     HFONT Font() const { return FFont; }
+    // The picture of the title bar, sized for it.
+    HICON SmallIcon() const { return FSmallIcon; }
 
     // Tab and Shift+Tab move the focus among the tab stops; true when taken.
     bool PreprocessMessage(const MSG& message);
 
-    static TForm* FromHandle(HWND window);
-
 protected:
-    // Every message to the window passes through here first.
-    virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The controls in the order their windows are created (and read by
     // screen readers), and the edit boxes in tab order.
@@ -70,32 +66,40 @@ protected:
     void SetTabOrder(std::initializer_list<TEdit*> tabOrder);
 
 private:
+    friend class TApplication;
     friend class TEdit;
+    // Runs OnCreate, reporting its failure, and makes sure the window exists.
+    void RunCreate();
+    // Runs OnDestroy while the window still exists, then destroys it.
+    void DestroyHandle();
+    void ReleaseResources() noexcept;
+
     // Pixels of the current screen for a length in design pixels.
     int Scale(int designPixels) const { return MulDiv(designPixels, FScaleNumerator, FScaleDenominator); }
-    void CreateHandle();
     void ComputeScale();
     void CreateControls();
+    void LoadIcons();
+    void VisibilityChanged(bool visible);
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);
     void ControlFocused(TEdit& edit) { FActiveControl = &edit; }
-    TControl* ControlFromHandle(HWND window) const;
 
     LRESULT HandleCommand(WPARAM wParam, LPARAM lParam);
     LRESULT HandleControlColor(HDC dc);
     LRESULT HandleDrawItem(const DRAWITEMSTRUCT& item);
     LRESULT HandleActivate(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleShowWindow(WPARAM wParam, LPARAM lParam);
     LRESULT HandleKeyDown(WPARAM wParam, LPARAM lParam);
     LRESULT HandleClose();
-    static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     const TFormDesign FDesign;
-    HWND FHandle = nullptr;
     HFONT FFont = nullptr;
-    HICON FIcon = nullptr;
+    HICON FBigIcon = nullptr;
+    HICON FSmallIcon = nullptr;
     int FDpi = 96;
     int FScaleNumerator = 1;
     int FScaleDenominator = 1;
+    bool FVisible = false;
     std::vector<TControl*> FControls;
     std::vector<TEdit*> FTabOrder;
     TEdit* FActiveControl = nullptr;

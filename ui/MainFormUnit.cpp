@@ -1,5 +1,9 @@
 #include "MainFormUnit.h"
 
+#include <cstddef>
+
+#include "../toolkit/Application.h"
+
 namespace quantilo {
 
 using namespace toolkit;
@@ -7,6 +11,11 @@ using namespace toolkit;
 TMainForm* MainForm = nullptr;
 
 namespace {
+
+#if defined(__i386__)
+// The record's version-2 form, the one the icon is registered with.
+static_assert(offsetof(NOTIFYICONDATAA, guidItem) == 488);
+#endif
 
 // The stored layout, in pixels at 96 dots per inch for a 13-pixel text height.
 constexpr TFormDesign kMainFormDesign{
@@ -21,6 +30,7 @@ constexpr TFormDesign kMainFormDesign{
 };
 constexpr TFontDesign kEditFont{"Verdana", 11};
 constexpr const char* kErrorPicture = "ERRORIMAGE";
+constexpr const char* kTrayTip = "Quantilo";
 
 // Control identifiers: the fields' order in the class, from 1.
 enum : int {
@@ -33,8 +43,6 @@ enum : int {
 
 TMainForm::TMainForm()
     : TForm(kMainFormDesign),
-      TFieldConversion(BytesEdit, KEdit, MEdit, GEdit, ErrorImage1, ErrorImage2, ErrorImage3,
-                       ErrorImage4),
       Label1(*this, idLabel1, {8, 11, 27, 13}, "Bytes"),
       Label2(*this, idLabel2, {21, 38, 14, 13}, "KiB"),
       Label3(*this, idLabel3, {19, 65, 16, 13}, "MiB"),
@@ -53,11 +61,12 @@ TMainForm::TMainForm()
     SetTabOrder({&BytesEdit, &KEdit, &MEdit, &GEdit});
 
     OnCreate = [this](TForm& sender) { FormCreate(sender); };
+    OnDestroy = [this](TForm& sender) { FormDestroy(sender); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    BytesEdit.OnChange = [this](TEdit& sender) { BytesEditChange(&sender); };
-    KEdit.OnChange = [this](TEdit& sender) { KEditChange(&sender); };
-    MEdit.OnChange = [this](TEdit& sender) { MEditChange(&sender); };
-    GEdit.OnChange = [this](TEdit& sender) { GEditChange(&sender); };
+    BytesEdit.OnChange = [this](TEdit& sender) { BytesEditChange(sender); };
+    KEdit.OnChange = [this](TEdit& sender) { KEditChange(sender); };
+    MEdit.OnChange = [this](TEdit& sender) { MEditChange(sender); };
+    GEdit.OnChange = [this](TEdit& sender) { GEditChange(sender); };
     BytesEdit.OnClick = [this](TEdit& sender) { BytesEditClick(sender); };
     KEdit.OnClick = [this](TEdit& sender) { KEditClick(sender); };
     MEdit.OnClick = [this](TEdit& sender) { MEditClick(sender); };
@@ -66,8 +75,26 @@ TMainForm::TMainForm()
         edit->OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
 }
 
-// Asking for the handle creates the window, hidden.
-void TMainForm::FormCreate(TForm&) { Handle(); }
+void TMainForm::BytesEditChange(TEdit&) { FConversion.BytesEditChange(&FBytesField); }
+void TMainForm::KEditChange(TEdit&) { FConversion.KEditChange(&FKField); }
+void TMainForm::MEditChange(TEdit&) { FConversion.MEditChange(&FMField); }
+void TMainForm::GEditChange(TEdit&) { FConversion.GEditChange(&FGField); }
+
+// Asking for the handle creates the window, hidden, so the icon is in the
+// notification area before the window is first shown.
+void TMainForm::FormCreate(TForm&) {
+    HandleNeeded();
+    FTrayIconData.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    FTrayIconData.hWnd = Handle();
+    FTrayIconData.uID = TRAY_ICON_ID;
+    FTrayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    FTrayIconData.uCallbackMessage = WM_TRAYICON;
+    FTrayIconData.hIcon = SmallIcon();
+    lstrcpynA(FTrayIconData.szTip, kTrayTip, sizeof FTrayIconData.szTip);
+    Shell_NotifyIconA(NIM_ADD, &FTrayIconData);
+}
+
+void TMainForm::FormDestroy(TForm&) { Shell_NotifyIconA(NIM_DELETE, &FTrayIconData); }
 
 void TMainForm::FormKeyDown(WORD& Key) {
     if (Key != VK_ESCAPE) return;
@@ -79,5 +106,27 @@ void TMainForm::BytesEditClick(TEdit&) { BytesEdit.SelectAll(); }
 void TMainForm::KEditClick(TEdit&) { KEdit.SelectAll(); }
 void TMainForm::MEditClick(TEdit&) { MEdit.SelectAll(); }
 void TMainForm::GEditClick(TEdit&) { GEdit.SelectAll(); }
+
+// Minimising hides, the icon toggles; everything then goes on to the form's
+// own handling, minimising excepted.
+LRESULT TMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            SetVisible(false);
+            return 0;
+        }
+        break;
+    case WM_TRAYICON:
+        if (lParam == WM_LBUTTONDOWN) SetVisible(!Visible());
+        break;
+    default:
+        // A new task bar starts without icons; without ours a hidden window
+        // could never be shown again.
+        if (message == Application->TaskbarCreatedMessage()) Shell_NotifyIconA(NIM_ADD, &FTrayIconData);
+        break;
+    }
+    return TForm::WndProc(message, wParam, lParam);
+}
 
 }  // namespace quantilo

@@ -1,14 +1,24 @@
-// The main window: four labelled fields, one per unit, with their error marks.
+// The main window: four labelled fields, one per unit, with their error
+// marks, and the notification-area icon that shows and hides it.
 #pragma once
+
+#include <windows.h>
+
+#include <shellapi.h>
 
 #include "../engine/FieldConversion.h"
 #include "../toolkit/Control.h"
 #include "../toolkit/Edit.h"
 #include "../toolkit/Form.h"
+#include "FieldBindings.h"
 
 namespace quantilo {
 
-class TMainForm : public toolkit::TForm, public TFieldConversion {
+// The notification-area icon: its identifier and the message it sends.
+constexpr UINT TRAY_ICON_ID = 100;
+constexpr UINT WM_TRAYICON = WM_USER + 1;
+
+class TMainForm : public toolkit::TForm {
 public:
     TMainForm();
 
@@ -25,12 +35,35 @@ public:
     toolkit::TImage ErrorImage3;
     toolkit::TImage ErrorImage4;
 
+    void BytesEditChange(toolkit::TEdit& Sender);
+    void KEditChange(toolkit::TEdit& Sender);
+    void MEditChange(toolkit::TEdit& Sender);
+    void GEditChange(toolkit::TEdit& Sender);
     void FormCreate(toolkit::TForm& Sender);
+    void FormDestroy(toolkit::TForm& Sender);
     void FormKeyDown(WORD& Key);
     void BytesEditClick(toolkit::TEdit& Sender);
     void KEditClick(toolkit::TEdit& Sender);
     void MEditClick(toolkit::TEdit& Sender);
     void GEditClick(toolkit::TEdit& Sender);
+
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // Built after the controls they stand for.
+    TEditField FBytesField{BytesEdit};
+    TEditField FKField{KEdit};
+    TEditField FMField{MEdit};
+    TEditField FGField{GEdit};
+    TImageMark FMark1{ErrorImage1};
+    TImageMark FMark2{ErrorImage2};
+    TImageMark FMark3{ErrorImage3};
+    TImageMark FMark4{ErrorImage4};
+    TFieldConversion FConversion{FBytesField, FKField, FMField, FGField,
+                                 FMark1,      FMark2,  FMark3,  FMark4};
+    // Filled once by FormCreate; the same record identifies the icon to the end.
+    NOTIFYICONDATAA FTrayIconData{};
 };
 
 extern TMainForm* MainForm;

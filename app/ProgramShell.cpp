@@ -1,0 +1,125 @@
+#include "ProgramShell.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+
+#include "../engine/NumberSettings.h"
+#include "../engine/X87ControlWord.h"
+#include "../toolkit/Win32Error.h"
+
+namespace quantilo {
+
+using toolkit::TApplication;
+
+namespace {
+
+constexpr const char* kStartupFailureCaption = "Application Error";
+
+std::string ModuleName() {
+    char path[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string full = path;
+    return full.substr(full.find_last_of('\\') + 1);
+}
+
+const void* FailureAddress(const std::exception& failure) {
+    const auto* win32 = dynamic_cast<const toolkit::EWin32Error*>(&failure);
+    return win32 ? win32->Address() : nullptr;
+}
+
+// The main form, if it exists, is destroyed on the way, running its OnDestroy.
+void ShowStartupFailure(const std::exception& failure, TApplication* application) {
+    if (application) {
+        try {
+            application->Terminate();
+        } catch (...) {
+            // The box below is all the program can still do.
+        }
+    }
+    const std::string text = StartupFailureText(failure, ModuleName());
+    MessageBoxA(nullptr, text.c_str(), kStartupFailureCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+}  // namespace
+
+void LoadProgramControlWord() { x87::SetControlWord(kProgramControlWord); }
+
+int LauncherShowCommand() {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+}
+
+std::unique_ptr<TApplication> StartShell() {
+    // 1. The floating-point unit, before anything else computes.
+    x87::Reset();
+    LoadProgramControlWord();
+    // 2.
+    const int showCommand = LauncherShowCommand();
+    // 3.
+    LoadNumberSettings();
+    // 4. and 5. The application object makes its window and asks for the
+    // number of the task bar's creation message.
+    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    auto application = std::make_unique<TApplication>(showCommand, "MAINICON", LoadProgramControlWord);
+    application->OnSettingChange = RefreshNumberSettings;
+    return application;
+}
+
+int RunProgram(void (*createForms)(TApplication& application)) {
+    std::unique_ptr<TApplication> application;
+    try {
+        application = StartShell();
+        createForms(*application);
+        application->Run();
+        application->Terminate();
+        return 0;
+    } catch (const std::exception& failure) {
+        ShowStartupFailure(failure, application.get());
+        return 1;
+    }
+}
+
+// A class name as the compiler encodes it: "St9bad_alloc", or
+// "N8quantilo9EOverflowE" for a nested one; the last part is the name.
+std::string FailureKindName(const std::type_info& kind) {
+    std::string_view encoded = kind.name();
+    std::string_view name = encoded;
+    std::size_t at = 0;
+    while (at < encoded.size()) {
+        if (!std::isdigit(static_cast<unsigned char>(encoded[at]))) {
+            ++at;  // N, E or a St prefix
+            continue;
+        }
+        std::size_t length = 0;
+        while (at < encoded.size() && std::isdigit(static_cast<unsigned char>(encoded[at])))
+            length = length * 10 + static_cast<std::size_t>(encoded[at++] - '0');
+        name = encoded.substr(at, length);
+        at += length;
+    }
+    return std::string(name);
+}
+
+std::string StartupFailureText(const std::exception& failure, const std::string& moduleName) {
+    const std::string kind = FailureKindName(typeid(failure));
+    const std::string message = failure.what();
+    const char* stop = !message.empty() && message.back() == '.' ? "" : ".";
+    const char* format = "Exception %s in module %s at %p.\r\n%s%s\r\n";
+    const void* address = FailureAddress(failure);
+    const int length = std::snprintf(nullptr, 0, format, kind.c_str(), moduleName.c_str(), address,
+                                     message.c_str(), stop);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, kind.c_str(), moduleName.c_str(), address,
+                  message.c_str(), stop);
+    text.pop_back();
+    return text;
+}
+
+}  // namespace quantilo

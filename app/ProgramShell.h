@@ -1,0 +1,36 @@
+// The program shell: start-up in its fixed order, the message loop, the end
+// of the process, and the box a failure during start-up ends it with.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "../toolkit/Application.h"
+
+namespace quantilo {
+
+// 64-bit significand, round to nearest. Overflow is detected from results,
+// so every exception stays masked: C++ cannot recover from a trap.
+constexpr std::uint16_t kProgramControlWord = 0x133F;
+void LoadProgramControlWord();
+
+// The show command the launcher asked for, or SW_SHOWDEFAULT.
+int LauncherShowCommand();
+
+// Start-up up to the application object: the floating-point unit, the
+// launcher's show command, the regional settings, the application window.
+std::unique_ptr<toolkit::TApplication> StartShell();
+
+// Runs the program with the forms `createForms` makes; the exit code.
+int RunProgram(void (*createForms)(toolkit::TApplication& application));
+
+// The name of a failure's class, without its namespaces.
+std::string FailureKindName(const std::type_info& kind);
+
+// The text of the box that a failure during start-up ends the program with.
+std::string StartupFailureText(const std::exception& failure, const std::string& moduleName);
+
+}  // namespace quantilo

@@ -1,0 +1,32 @@
+// A Win32 call whose failure the program cannot go on from.
+#pragma once
+
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace quantilo::toolkit {
+
+class EWin32Error : public std::runtime_error {
+public:
+    EWin32Error(const char* call, DWORD code, const void* address);
+    DWORD Code() const { return FCode; }
+    // Where the failed call was made.
+    const void* Address() const { return FAddress; }
+
+private:
+    DWORD FCode;
+    const void* FAddress;
+};
+
+// Raises EWin32Error for `call` with the thread's last error code.
+[[noreturn]] void RaiseLastWin32Error(const char* call);
+
+// `result`, unless it is zero or null, which means `call` failed.
+template <class T>
+T Win32Check(T result, const char* call) {
+    if (!result) RaiseLastWin32Error(call);
+    return result;
+}
+
+}  // namespace quantilo::toolkit

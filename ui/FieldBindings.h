@@ -1,0 +1,31 @@
+// The window's edit boxes and error pictures as the conversion sees them.
+#pragma once
+
+#include <string>
+
+#include "../engine/FieldConversion.h"
+#include "../toolkit/Control.h"
+#include "../toolkit/Edit.h"
+
+namespace quantilo {
+
+class TEditField final : public TTextField {
+public:
+    explicit TEditField(toolkit::TEdit& edit) : FEdit(edit) {}
+    std::string GetText() const override { return FEdit.Text(); }
+    void SetText(const std::string& text) override { FEdit.SetText(text); }
+
+private:
+    toolkit::TEdit& FEdit;
+};
+
+class TImageMark final : public TErrorMark {
+public:
+    explicit TImageMark(toolkit::TImage& image) : FImage(image) {}
+    void SetVisible(bool visible) override { FImage.SetVisible(visible); }
+
+private:
+    toolkit::TImage& FImage;
+};
+
+}  // namespace quantilo
