@@ -165,6 +165,14 @@ LRESULT TApplication::HandleEndSession(WPARAM wParam, LPARAM) {
     ExitProcess(0);
 }
 
+// The application window is never the one to work in: the task bar's
+// button may activate it, and the main form takes over.
+LRESULT TApplication::HandleSetFocus() {
+    if (FMainForm && FMainForm->Visible() && IsWindowEnabled(FMainForm->Handle()))
+        FMainForm->FocusActiveControl();
+    return 0;
+}
+
 // Close on the task-bar button closes the main form, as its own Close does.
 LRESULT TApplication::HandleClose() {
     if (FMainForm) SendMessageA(FMainForm->Handle(), WM_CLOSE, 0, 0);
@@ -182,6 +190,8 @@ LRESULT TApplication::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return HandleEndSession(wParam, lParam);
     case WM_SYSCOMMAND:
         return HandleSysCommand(wParam, lParam);
+    case WM_SETFOCUS:
+        return HandleSetFocus();
     case WM_CLOSE:
         return HandleClose();
     default:

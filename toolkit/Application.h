@@ -67,6 +67,7 @@ private:
     bool PreprocessMessage(const MSG& message) const;
     LRESULT HandleSysCommand(WPARAM wParam, LPARAM lParam);
     LRESULT HandleEndSession(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleSetFocus();
     LRESULT HandleClose();
     void SettingChanged() const;
 

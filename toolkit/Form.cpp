@@ -178,20 +178,17 @@ LRESULT TForm::HandleDrawItem(const DRAWITEMSTRUCT& item) {
     return TRUE;
 }
 
-// Coming back to the window puts the focus where it last was, selecting nothing.
+// Where the focus goes back to: the box that last had it, selecting nothing.
+void TForm::FocusActiveControl() {
+    TEdit* target = FActiveControl ? FActiveControl : (FTabOrder.empty() ? nullptr : FTabOrder.front());
+    if (target) FocusControl(*target, false);
+}
+
 LRESULT TForm::HandleActivate(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(wParam) == WA_INACTIVE || HIWORD(wParam) != 0)
         return DefaultHandling(WM_ACTIVATE, wParam, lParam);
-    TEdit* target = FActiveControl ? FActiveControl : (FTabOrder.empty() ? nullptr : FTabOrder.front());
-    if (target) FocusControl(*target, false);
+    FocusActiveControl();
     return 0;
-}
-
-// A ShowWindow from anywhere counts; the window system's hiding of an owned
-// window along with its owner (lParam set) does not.
-LRESULT TForm::HandleShowWindow(WPARAM wParam, LPARAM lParam) {
-    if (lParam == 0) VisibilityChanged(wParam != 0);
-    return DefaultHandling(WM_SHOWWINDOW, wParam, lParam);
 }
 
 LRESULT TForm::HandleKeyDown(WPARAM wParam, LPARAM lParam) {
@@ -218,8 +215,6 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return HandleDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_ACTIVATE:
         return HandleActivate(wParam, lParam);
-    case WM_SHOWWINDOW:
-        return HandleShowWindow(wParam, lParam);
     case WM_KEYDOWN:
         return HandleKeyDown(wParam, lParam);
     case WM_CLOSE:

@@ -54,6 +54,9 @@ public:
     // The picture of the title bar, sized for it.
     HICON SmallIcon() const { return FSmallIcon; }
 
+    // Puts the focus back into the box that last had it, selecting nothing.
+    void FocusActiveControl();
+
     // Tab and Shift+Tab move the focus among the tab stops; true when taken.
     bool PreprocessMessage(const MSG& message);
 
@@ -88,7 +91,6 @@ private:
     LRESULT HandleControlColor(HDC dc);
     LRESULT HandleDrawItem(const DRAWITEMSTRUCT& item);
     LRESULT HandleActivate(WPARAM wParam, LPARAM lParam);
-    LRESULT HandleShowWindow(WPARAM wParam, LPARAM lParam);
     LRESULT HandleKeyDown(WPARAM wParam, LPARAM lParam);
     LRESULT HandleClose();
 

@@ -4,6 +4,7 @@
 #
 #   desktop_start [DPI]   sets DISPLAY and WINEPREFIX
 #   desktop_run EXE ...   starts a Windows program in the background; sets LAST_PID
+#   desktop_run_traced LOG EXE ...   the same, tracing its Shell_NotifyIconA calls
 #   desktop_stop          ends what was started and removes the prefix
 
 # Removes a prefix with the socket folder its wineserver left in /tmp
@@ -60,6 +61,9 @@ REGEDIT4
 [HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]
 "Default"="$DESKTOP_SIZE"
 
+[HKEY_CURRENT_USER\\Software\\Wine\\Debug]
+"RelayInclude"="shell32.Shell_NotifyIconA"
+
 [HKEY_CURRENT_USER\\Control Panel\\Desktop]
 "LogPixels"=dword:$(printf '%08x' "$dpi")
 
@@ -77,6 +81,16 @@ REG
 
 desktop_run() {
   /usr/lib/wine/wine64 "$@" </dev/null >/dev/null 2>&1 &
+  LAST_PID=$!
+  DESKTOP_PIDS="$DESKTOP_PIDS $LAST_PID"
+}
+
+# desktop_run_traced LOG EXE ...: the same, with the program's calls of
+# Shell_NotifyIconA traced into LOG (the prefix limits the relay trace to it).
+desktop_run_traced() {
+  log=$1
+  shift
+  WINEDEBUG=+relay /usr/lib/wine/wine64 "$@" </dev/null >/dev/null 2>"$log" &
   LAST_PID=$!
   DESKTOP_PIDS="$DESKTOP_PIDS $LAST_PID"
 }

@@ -2,6 +2,8 @@
 // path (SendInput), and reads its window back with window messages.
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,9 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <thread>
+
+#include "Driver.h"
+
+using namespace driver;
 
 namespace {
 
@@ -21,25 +25,17 @@ enum : int {
     idBytesEdit, idKEdit, idMEdit, idGEdit,
     idErrorImage1, idErrorImage2, idErrorImage3, idErrorImage4,
 };
-constexpr int kEdits[] = {idBytesEdit, idKEdit, idMEdit, idGEdit};
+constexpr UINT kTrayIconId = 100;
+constexpr UINT kTrayMessage = WM_USER + 1;
 
-constexpr auto kTimeout = std::chrono::seconds(10);
-
-// Polls until the condition holds or the timeout passes.
-bool WaitFor(const std::function<bool()>& condition,
-             std::chrono::milliseconds timeout = kTimeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
+// The window once the program has shown it for the first time: a test that
+// toggled it before that would have its toggle undone by the first showing.
 HWND FindForm() {
     HWND form = nullptr;
-    WaitFor([&] { return (form = FindWindowA("TMainForm", "Quantilo")) != nullptr; },
-            std::chrono::seconds(60));
+    WaitFor([&] {
+        form = FindWindowA("TMainForm", "Quantilo");
+        return form != nullptr && IsWindowVisible(form);
+    }, std::chrono::seconds(60));
     return form;
 }
 
@@ -50,13 +46,32 @@ HWND Form() {
 
 HWND Control(int id) { return GetDlgItem(Form(), id); }
 
-std::string Text(int id) {
-    static char buffer[65536];
-    DWORD_PTR length = 0;
-    SendMessageTimeoutA(Control(id), WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
-                        SMTO_ABORTIFHUNG, 5000, &length);
-    return std::string(buffer, length);
+// The hidden application window that owns the main window.
+HWND AppWindow() { return GetWindow(Form(), GW_OWNER); }
+
+// A press on the notification-area icon, as the shell reports it.
+void PostIconEvent(LPARAM mouseMessage) { PostMessageA(Form(), kTrayMessage, kTrayIconId, mouseMessage); }
+
+// A real left click on the icon in the task bar's notification area. Two
+// clicks in a row land more than a double click's width apart, so that the
+// second is a press of its own and not a double click's second press.
+void ClickTrayIcon() {
+    static int side = 1;
+    side = -side;
+    POINT point = NotificationIconPoint();
+    point.x += side * (GetSystemMetrics(SM_CXDOUBLECLK) / 2 + 2);
+    XClick(point);
 }
+
+bool Shown() { return IsWindowVisible(Form()) && !IsIconic(Form()); }
+
+// Hidden: not on screen, not minimised, no task-bar button left behind.
+bool HiddenAway() {
+    return !IsWindowVisible(Form()) && !IsIconic(Form()) && TaskbarButton(AppWindow()) == nullptr &&
+           TaskbarButton(Form()) == nullptr;
+}
+
+std::string Text(int id) { return WindowText(Control(id)); }
 
 std::array<std::string, 4> Texts() {
     return {Text(idBytesEdit), Text(idKEdit), Text(idMEdit), Text(idGEdit)};
@@ -85,23 +100,9 @@ void BringToFront() {
     WaitFor([] { return GetForegroundWindow() == Form(); });
 }
 
-void SendKey(WORD vk, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-}
-
 void Press(WORD vk, bool shift = false, bool control = false) {
     BringToFront();
-    if (shift) SendKey(VK_SHIFT, false);
-    if (control) SendKey(VK_CONTROL, false);
-    SendKey(vk, false);
-    SendKey(vk, true);
-    if (control) SendKey(VK_CONTROL, true);
-    if (shift) SendKey(VK_SHIFT, true);
+    SendKeyStroke(vk, shift, control);
 }
 
 void TypeChar(char c) {
@@ -118,17 +119,6 @@ void Type(int id, const std::string& text) {
     }
 }
 
-void SendClick(int x, int y) {
-    INPUT inputs[3]{};
-    for (INPUT& input : inputs) input.type = INPUT_MOUSE;
-    inputs[0].mi.dx = MulDiv(x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
-    inputs[0].mi.dy = MulDiv(y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, inputs, sizeof(INPUT));
-}
-
 // Under Wine on a virtual X display a click now and then lands where the
 // pointer was before the move. Such a click is tried again a little further
 // right, out of double-click range, so that a late one cannot pair with it.
@@ -141,7 +131,7 @@ void Click(int id) {
         return Focused() == Control(id) && start == 0 && end == static_cast<int>(Text(id).size());
     };
     for (int attempt = 0; attempt < 3; ++attempt) {
-        SendClick(box.left + 20 + 30 * attempt, (box.top + box.bottom) / 2);
+        SendClick({box.left + 20 + 30 * attempt, (box.top + box.bottom) / 2});
         if (WaitFor(selectedAll, std::chrono::seconds(2))) return;
     }
     ADD_FAILURE() << "clicks on control " << id << " did not select its text";
@@ -164,7 +154,8 @@ class Window : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(Form(), nullptr) << "no Quantilo window";
-        if (!IsWindowVisible(Form())) ShowWindow(Form(), SW_SHOW);
+        if (!IsWindowVisible(Form())) PostIconEvent(WM_LBUTTONDOWN);
+        ASSERT_TRUE(WaitFor(Shown));
         BringToFront();
     }
 };
@@ -354,9 +345,10 @@ TEST_F(Window, EscHidesTheWindowKeepingTextsAndMarks) {
     const auto texts = Texts();
     const auto marks = Marks();
     Press(VK_ESCAPE);
-    EXPECT_TRUE(WaitFor([] { return !IsWindowVisible(Form()); }));
-    ShowWindow(Form(), SW_SHOW);
-    BringToFront();
+    EXPECT_TRUE(WaitFor(HiddenAway));
+    ClickTrayIcon();
+    EXPECT_TRUE(WaitFor(Shown));
+    EXPECT_TRUE(WaitFor([] { return GetForegroundWindow() == Form(); }));
     EXPECT_EQ(Texts(), texts);
     EXPECT_EQ(Marks(), marks);
     // The focus comes back to the box that had it.
@@ -370,16 +362,6 @@ TEST_F(Window, EnterDoesNothing) {
     EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "25,600"; }));
     EXPECT_EQ(Text(idKEdit), "25");
     EXPECT_TRUE(IsWindowVisible(Form()));
-}
-
-void SetClipboardText(const std::string& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
-    GlobalUnlock(memory);
-    SetClipboardData(CF_TEXT, memory);
-    CloseClipboard();
 }
 
 TEST_F(Window, APasteConverts) {
@@ -415,6 +397,10 @@ TEST_F(Window, AnOverflowIsReportedAndChangesNothing) {
     EXPECT_STREQ(text, "Floating point overflow.");
     EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
     EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), Form());
+    EXPECT_FALSE(IsWindowEnabled(Form())) << "the window takes input under its failure box";
+    // The box's picture: the error icon is the only one it has.
+    EXPECT_NE(SendDlgItemMessageA(box, 0x0440, STM_GETICON, 0, 0), 0);
     // The box is modal: Enter on its OK button closes it.
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == box; }));
     SendKey(VK_RETURN, false);
@@ -425,8 +411,149 @@ TEST_F(Window, AnOverflowIsReportedAndChangesNothing) {
     expected[1] = "1e4930";
     EXPECT_EQ(Texts(), expected);
     EXPECT_EQ(Marks(), marksBefore);
+    EXPECT_TRUE(WaitFor([] { return Focused() == Control(idKEdit); }));
     Enter(idBytesEdit, "1");
     EXPECT_TRUE(WaitFor([] { return Text(idKEdit) == "0.00" && !Marks()[2]; }));
+}
+
+TEST_F(Window, APastedOverflowIntoTheEmptyKiBBoxIsReported) {
+    Click(idKEdit);
+    Press(VK_BACK);
+    ASSERT_TRUE(WaitFor([] { return Text(idKEdit).empty(); }));
+    const auto before = Texts();
+    const auto marksBefore = Marks();
+    SetClipboardText("1e4930");
+    Press('V', false, true);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Quantilo")) != nullptr; }));
+    char text[128] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    EXPECT_STREQ(text, "Floating point overflow.");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+    auto expected = before;
+    expected[1] = "1e4930";
+    EXPECT_EQ(Texts(), expected);
+    EXPECT_EQ(Marks(), marksBefore);
+    EXPECT_TRUE(WaitFor([] { return Focused() == Control(idKEdit); }));
+}
+
+TEST_F(Window, TheIconIsInTheNotificationArea) {
+    EXPECT_TRUE(TrayIconExists(Form(), kTrayIconId));
+    EXPECT_FALSE(TrayIconExists(Form(), kTrayIconId + 1));
+}
+
+// What a trip through the icon must keep.
+struct TWindowSnapshot {
+    RECT Frame;
+    std::array<std::string, 4> Texts;
+    std::array<bool, 4> Marks;
+    HWND Focus;
+    bool operator==(const TWindowSnapshot& other) const {
+        return EqualRect(&Frame, &other.Frame) && Texts == other.Texts && Marks == other.Marks &&
+               Focus == other.Focus;
+    }
+};
+
+TWindowSnapshot Snapshot() {
+    TWindowSnapshot snapshot{{}, Texts(), Marks(), Focused()};
+    GetWindowRect(Form(), &snapshot.Frame);
+    return snapshot;
+}
+
+// Comes back shown, in front, as it was.
+void ExpectBackAsBefore(const TWindowSnapshot& before) {
+    EXPECT_TRUE(WaitFor(Shown));
+    EXPECT_TRUE(WaitFor([] { return GetForegroundWindow() == Form(); }));
+    EXPECT_TRUE(WaitFor([&] { return Focused() == before.Focus; }));
+    EXPECT_TRUE(Snapshot() == before);
+    EXPECT_TRUE(WaitFor([] { return TaskbarButton(AppWindow()) != nullptr; }));
+}
+
+TEST_F(Window, ALeftPressOnTheIconHidesAndShowsTheWindow) {
+    Enter(idKEdit, "8");
+    Enter(idGEdit, "z");
+    ASSERT_TRUE(WaitFor([] { return Marks()[3]; }));
+    Click(idMEdit);
+    const TWindowSnapshot before = Snapshot();
+    const struct {
+        const char* Way;
+        void (*Press)();
+    } ways[] = {{"posted", [] { PostIconEvent(WM_LBUTTONDOWN); }}, {"clicked", ClickTrayIcon}};
+    for (const auto& way : ways) {
+        way.Press();
+        EXPECT_TRUE(WaitFor(HiddenAway)) << way.Way;
+        way.Press();
+        ExpectBackAsBefore(before);
+    }
+}
+
+// Each event is followed by a left press: had the event toggled, that press
+// would show the window instead of hiding it.
+TEST_F(Window, OtherIconEventsDoNothing) {
+    for (LPARAM event : {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                         WM_MOUSEMOVE, WM_MBUTTONDOWN}) {
+        PostIconEvent(event);
+        PostIconEvent(WM_LBUTTONDOWN);
+        EXPECT_TRUE(WaitFor(HiddenAway)) << "event " << event;
+        PostIconEvent(WM_LBUTTONDOWN);
+        ASSERT_TRUE(WaitFor(Shown));
+    }
+}
+
+TEST_F(Window, MinimisingHidesTheWindow) {
+    const struct {
+        const char* Way;
+        void (*Minimise)();
+    } ways[] = {
+        {"title-bar button", [] {
+             POINT button;
+             ASSERT_TRUE(FindFramePoint(Form(), HTMINBUTTON, button));
+             SendClick(button);
+         }},
+        {"Alt+Space then N", [] {
+             ChooseFromSystemMenu(Form(), 'N');
+         }},
+        // The command's low four bits are the window system's own.
+        {"SC_MINIMIZE with low bits", [] { PostMessageA(Form(), WM_SYSCOMMAND, SC_MINIMIZE | 2, 0); }},
+    };
+    Click(idBytesEdit);
+    for (const auto& way : ways) {
+        BringToFront();
+        const TWindowSnapshot before = Snapshot();
+        way.Minimise();
+        EXPECT_TRUE(WaitFor(HiddenAway)) << way.Way;
+        ClickTrayIcon();
+        ExpectBackAsBefore(before);
+    }
+}
+
+// The task bar's button minimises the application window, which takes the
+// main window off the screen; that still counts as shown, so the first
+// press on the icon hides it (the button goes) and the second shows it.
+TEST_F(Window, AfterMinimisingFromTheTaskbarTheSecondIconPressShowsTheWindow) {
+    Click(idKEdit);
+    const TWindowSnapshot before = Snapshot();
+    PostMessageA(AppWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor([] { return IsIconic(AppWindow()) && !IsWindowVisible(Form()); }));
+    EXPECT_TRUE(WaitFor([] { return TaskbarButton(AppWindow()) != nullptr; }));
+    ClickTrayIcon();
+    EXPECT_TRUE(WaitFor([] { return TaskbarButton(AppWindow()) == nullptr; }));
+    EXPECT_FALSE(IsWindowVisible(Form()));
+    ClickTrayIcon();
+    ExpectBackAsBefore(before);
+}
+
+TEST_F(Window, ANewTaskbarGetsTheIconAgain) {
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = Form();
+    icon.uID = kTrayIconId;
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &icon));
+    ASSERT_FALSE(TrayIconExists(Form(), kTrayIconId));
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    for (HWND window : {AppWindow(), Form()}) PostMessageA(window, taskbarCreated, 0, 0);
+    EXPECT_TRUE(WaitFor([] { return TrayIconExists(Form(), kTrayIconId); }));
 }
 
 // Leaves a conversion and a visible error mark on screen for a screenshot,
@@ -448,6 +575,22 @@ TEST(Showcase, ConversionWithAnErrorMark) {
             std::fclose(file);
         }
     }
+}
+
+// The window shown with a conversion, for a screenshot of the desktop.
+TEST(Showcase, Shown) {
+    ASSERT_NE(Form(), nullptr);
+    ASSERT_TRUE(WaitFor(Shown));
+    BringToFront();
+    Enter(idKEdit, "1.5");
+    EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1,536"; }));
+}
+
+// Esc takes the window into the notification area.
+TEST(Showcase, Hidden) {
+    ASSERT_NE(Form(), nullptr);
+    Press(VK_ESCAPE);
+    EXPECT_TRUE(WaitFor(HiddenAway));
 }
 
 }  // namespace

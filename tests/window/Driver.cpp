@@ -1,0 +1,170 @@
+#include "Driver.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace driver {
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void SendKey(WORD vk, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+void SendKeyStroke(WORD vk, bool shift, bool control, bool alt) {
+    if (shift) SendKey(VK_SHIFT, false);
+    if (control) SendKey(VK_CONTROL, false);
+    if (alt) SendKey(VK_MENU, false);
+    SendKey(vk, false);
+    SendKey(vk, true);
+    if (alt) SendKey(VK_MENU, true);
+    if (control) SendKey(VK_CONTROL, true);
+    if (shift) SendKey(VK_SHIFT, true);
+}
+
+void SendClick(POINT point) {
+    INPUT inputs[3]{};
+    for (INPUT& input : inputs) input.type = INPUT_MOUSE;
+    inputs[0].mi.dx = MulDiv(point.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+    inputs[0].mi.dy = MulDiv(point.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(3, inputs, sizeof(INPUT));
+}
+
+void XClick(POINT point) {
+    char command[128];
+    std::snprintf(command, sizeof command, "Z:\\usr\\bin\\xdotool mousemove %ld %ld click 1",
+                  point.x, point.y);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+std::string WindowText(HWND window) {
+    static char buffer[65536];
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 5000, &length);
+    return std::string(buffer, length);
+}
+
+void SetClipboardText(const std::string& text) {
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
+}
+
+HWND FindProcessWindow(DWORD processId, const char* className) {
+    struct TSearch {
+        DWORD ProcessId;
+        const char* ClassName;
+        HWND Found;
+    } search{processId, className, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto& search = *reinterpret_cast<TSearch*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (owner != search.ProcessId || std::strcmp(name, search.ClassName) != 0) return TRUE;
+            search.Found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+bool InMenuMode(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return (info.flags & GUI_INMENUMODE) != 0;
+}
+
+void ChooseFromSystemMenu(HWND window, WORD itemKey) {
+    SendKeyStroke(VK_SPACE, false, false, true);
+    WaitFor([&] { return InMenuMode(window); });
+    SendKeyStroke(itemKey);
+}
+
+// The task bar keeps one button per top-level window, the window's handle
+// as its identifier; only those of windows that have a button are shown.
+HWND TaskbarButton(HWND window) {
+    DestroyWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+    HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    for (HWND button = FindWindowExA(taskbar, nullptr, "Button", nullptr); button;
+         button = FindWindowExA(taskbar, button, "Button", nullptr))
+        if (GetWindowLongPtrA(button, GWLP_ID) == reinterpret_cast<LONG_PTR>(window) &&
+            IsWindowVisible(button))
+            return button;
+    return nullptr;
+}
+
+// The notification area lays its icons out from the task bar's right end,
+// each a small icon with a two-pixel border.
+POINT NotificationIconPoint() {
+    HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    RECT bar;
+    GetWindowRect(taskbar, &bar);
+    const int iconWidth = GetSystemMetrics(SM_CXSMICON) + 4;
+    return {bar.right - iconWidth / 2, (bar.top + bar.bottom) / 2};
+}
+
+// The middle of the part of the title bar where the window system finds `hitTest`.
+bool FindFramePoint(HWND window, LRESULT hitTest, POINT& point) {
+    RECT frame;
+    GetWindowRect(window, &frame);
+    RECT found{frame.right, frame.bottom, frame.left, frame.top};
+    const int captionBottom = frame.top + GetSystemMetrics(SM_CYCAPTION) + 8;
+    for (int y = frame.top; y < captionBottom; y += 2)
+        for (int x = frame.left; x < frame.right; x += 2) {
+            DWORD_PTR result = 0;
+            SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 5000,
+                                &result);
+            if (static_cast<LRESULT>(result) != hitTest) continue;
+            found = {std::min(found.left, LONG(x)), std::min(found.top, LONG(y)),
+                     std::max(found.right, LONG(x)), std::max(found.bottom, LONG(y))};
+        }
+    if (found.left > found.right) return false;
+    point = {(found.left + found.right) / 2, (found.top + found.bottom) / 2};
+    return true;
+}
+
+bool TrayIconExists(HWND window, UINT id) {
+    NOTIFYICONDATAA data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = id;
+    return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+}
+
+}  // namespace driver

@@ -1,0 +1,52 @@
+// What the end-to-end drivers share: polling with a timeout, input through
+// the Windows input path, and the program's windows found from outside.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace driver {
+
+constexpr auto kTimeout = std::chrono::seconds(10);
+
+// Polls until the condition holds or the timeout passes.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds timeout = kTimeout);
+
+void SendKey(WORD vk, bool up);
+// A key with the modifiers held down around it.
+void SendKeyStroke(WORD vk, bool shift = false, bool control = false, bool alt = false);
+// A left click at a point of the screen, through SendInput.
+void SendClick(POINT point);
+// A left click at a point of the screen made by the X server itself
+// (xdotool), as a user's click arrives.
+void XClick(POINT point);
+
+std::string WindowText(HWND window);
+void SetClipboardText(const std::string& text);
+
+// The top-level window of a class that belongs to a process, or null.
+HWND FindProcessWindow(DWORD processId, const char* className);
+
+// Whether the thread of a window is in a menu (the system menu included).
+bool InMenuMode(HWND window);
+// Alt+Space, which opens a window's system menu, then the key of an item.
+void ChooseFromSystemMenu(HWND window, WORD itemKey);
+
+// The task bar's button for a window, or null. Wine's task bar brings its
+// buttons up to date only when a window is created or destroyed (among
+// others), not when one is shown or hidden, so the lookup first makes it do so.
+HWND TaskbarButton(HWND window);
+// Where a left click lands on the first icon of the notification area.
+POINT NotificationIconPoint();
+// A point of a window's frame where the window system finds `hitTest`.
+bool FindFramePoint(HWND window, LRESULT hitTest, POINT& point);
+
+// Whether the program's notification-area icon exists: a change of nothing
+// succeeds only for an icon there is.
+bool TrayIconExists(HWND window, UINT id);
+
+}  // namespace driver

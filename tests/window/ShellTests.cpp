@@ -1,0 +1,300 @@
+// Starts the real Quantilo.exe as a launcher would and follows it from
+// start to end: the first showing, the task-bar button, the program title,
+// closing, the end of a session, and the removal of its icon.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "Driver.h"
+
+using namespace driver;
+
+namespace {
+
+constexpr UINT kTrayIconId = 100;
+constexpr int idKEdit = 6;
+constexpr DWORD kStillRunning = STILL_ACTIVE;
+
+std::string ProgramPath() {
+    const char* path = std::getenv("QUANTILO_EXE");
+    return path ? path : "Quantilo.exe";
+}
+
+// The file the programs' traces of Shell_NotifyIconA go to.
+std::string RelayLogPath() {
+    const char* path = std::getenv("QUANTILO_RELAY_LOG");
+    return path ? path : "";
+}
+
+// Whether the trace holds a call of Shell_NotifyIconA with `command` made
+// by the thread `threadId`.
+bool TracedNotifyIcon(DWORD threadId, DWORD command) {
+    std::ifstream log(RelayLogPath());
+    char prefix[96];
+    std::snprintf(prefix, sizeof prefix, "%04lx:Call shell32.Shell_NotifyIconA(%08lx,",
+                  threadId, command);
+    std::string line;
+    while (std::getline(log, line))
+        if (line.find(prefix) != std::string::npos) return true;
+    return false;
+}
+
+// A Quantilo.exe started by the test, with its two windows, ended by the
+// test if it is still running at the end.
+class TProgram {
+public:
+    // `showCommand` < 0: the launcher sets none.
+    explicit TProgram(int showCommand = -1, const std::string& path = ProgramPath()) {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        if (showCommand >= 0) {
+            startup.dwFlags = STARTF_USESHOWWINDOW;
+            startup.wShowWindow = static_cast<WORD>(showCommand);
+        }
+        std::string commandLine = "\"" + path + "\"";
+        // The program's calls of Shell_NotifyIconA are traced (the prefix
+        // limits the relay trace to that function).
+        SetEnvironmentVariableA("WINEDEBUG", "+relay");
+        const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                            nullptr, nullptr, &startup, &FProcess);
+        SetEnvironmentVariableA("WINEDEBUG", "-all");
+        if (!started) {
+            ADD_FAILURE() << "cannot start " << path;
+            return;
+        }
+        FindWindows();
+    }
+
+    // Follows a program some other launcher started.
+    explicit TProgram(HWND main) {
+        DWORD processId = 0;
+        FProcess.dwThreadId = GetWindowThreadProcessId(main, &processId);
+        FProcess.dwProcessId = processId;
+        FProcess.hProcess = OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId);
+        FindWindows();
+    }
+
+    ~TProgram() {
+        if (FProcess.hProcess == nullptr) return;
+        if (ExitCode() == kStillRunning) {
+            TerminateProcess(FProcess.hProcess, 99);
+            WaitForSingleObject(FProcess.hProcess, 10000);
+        }
+        CloseHandle(FProcess.hProcess);
+        if (FProcess.hThread) CloseHandle(FProcess.hThread);
+    }
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
+
+    HWND Main() const { return FMain; }
+    HWND App() const { return FApp; }
+    DWORD ThreadId() const { return FProcess.dwThreadId; }
+
+    DWORD ExitCode() const {
+        DWORD code = 0;
+        GetExitCodeProcess(FProcess.hProcess, &code);
+        return code;
+    }
+    bool Ended() const { return WaitForSingleObject(FProcess.hProcess, 15000) == WAIT_OBJECT_0; }
+
+private:
+    // Both windows exist before the first showing.
+    void FindWindows() {
+        WaitFor([&] {
+            FMain = FindProcessWindow(FProcess.dwProcessId, "TMainForm");
+            FApp = FindProcessWindow(FProcess.dwProcessId, "TApplication");
+            return FMain && FApp;
+        }, std::chrono::seconds(60));
+        ASSERT_TRUE(FMain && FApp) << "the program's windows did not appear";
+    }
+
+    PROCESS_INFORMATION FProcess{};
+    HWND FMain = nullptr;
+    HWND FApp = nullptr;
+};
+
+bool ShownNormally(const TProgram& program) {
+    return IsWindowVisible(program.Main()) && !IsIconic(program.Main()) && !IsZoomed(program.Main());
+}
+
+// Closing, and the program's own removal of its icon on the way out.
+void ExpectCleanEnd(const TProgram& program) {
+    ASSERT_TRUE(program.Ended()) << "the program did not end";
+    EXPECT_EQ(program.ExitCode(), 0u);
+    EXPECT_FALSE(IsWindow(program.Main()));
+    EXPECT_TRUE(TracedNotifyIcon(program.ThreadId(), NIM_ADD)) << "no icon was added";
+    EXPECT_TRUE(TracedNotifyIcon(program.ThreadId(), NIM_DELETE)) << "the icon was not removed";
+}
+
+void Close(const TProgram& program) {
+    PostMessageA(program.Main(), WM_CLOSE, 0, 0);
+    ExpectCleanEnd(program);
+}
+
+HWND FindBox(const TProgram& program, const char* caption) {
+    HWND box = nullptr;
+    WaitFor([&] {
+        box = FindWindowA("#32770", caption);
+        return box != nullptr && GetWindowThreadProcessId(box, nullptr) == program.ThreadId();
+    });
+    return box;
+}
+
+TEST(Shell, TheShowCommandDecidesTheFirstShowing) {
+    {
+        TProgram program(SW_SHOWMAXIMIZED);
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()) && IsZoomed(program.Main()); }));
+        EXPECT_TRUE(WaitFor([&] { return TaskbarButton(program.App()) != nullptr; }));
+        Close(program);
+    }
+    // Minimised to the task-bar button: no window, the icon already there.
+    {
+        TProgram program(SW_SHOWMINNOACTIVE);
+        EXPECT_TRUE(WaitFor([&] { return IsIconic(program.App()) && TaskbarButton(program.App()); }));
+        EXPECT_FALSE(IsWindowVisible(program.Main()));
+        EXPECT_TRUE(TrayIconExists(program.Main(), kTrayIconId));
+        Close(program);
+    }
+    // Everything else shows the window normally, in front.
+    for (int showCommand : {-1, SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWDEFAULT, SW_HIDE}) {
+        TProgram program(showCommand);
+        EXPECT_TRUE(WaitFor([&] { return ShownNormally(program) && GetForegroundWindow() == program.Main(); }))
+            << "show command " << showCommand;
+        EXPECT_TRUE(WaitFor([&] { return TaskbarButton(program.App()) != nullptr; }))
+            << "show command " << showCommand;
+        EXPECT_FALSE(IsIconic(program.App()));
+        Close(program);
+    }
+}
+
+TEST(Shell, AMinimisedStartIsRestoredByAClickOnItsTaskbarButton) {
+    TProgram program(SW_SHOWMINNOACTIVE);
+    HWND button = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (button = TaskbarButton(program.App())) != nullptr; }));
+    RECT place;
+    GetWindowRect(button, &place);
+    XClick({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+    EXPECT_TRUE(WaitFor([&] { return ShownNormally(program) && GetForegroundWindow() == program.Main(); }));
+    EXPECT_FALSE(IsIconic(program.App()));
+    Close(program);
+}
+
+// The start command's /min and /max reach the program as its show command.
+// Wine's start passes SW_SHOWMINIMIZED for /min, which shows normally.
+TEST(Shell, TheStartCommandsMinAndMax) {
+    for (const char* option : {"/min", "/max"}) {
+        std::set<HWND> before;
+        for (HWND w = FindWindowExA(nullptr, nullptr, "TMainForm", nullptr); w;
+             w = FindWindowExA(nullptr, w, "TMainForm", nullptr))
+            before.insert(w);
+        std::string commandLine = std::string("start.exe ") + option + " \"" + ProgramPath() + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION start{};
+        SetEnvironmentVariableA("WINEDEBUG", "+relay");
+        ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &start));
+        SetEnvironmentVariableA("WINEDEBUG", "-all");
+        CloseHandle(start.hThread);
+        CloseHandle(start.hProcess);
+        HWND main = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (HWND w = FindWindowExA(nullptr, nullptr, "TMainForm", nullptr); w;
+                 w = FindWindowExA(nullptr, w, "TMainForm", nullptr))
+                if (!before.count(w)) main = w;
+            return main != nullptr;
+        }, std::chrono::seconds(60)));
+        TProgram program(main);
+        if (std::string(option) == "/min") {
+            EXPECT_TRUE(WaitFor([&] { return ShownNormally(program); }));
+            EXPECT_FALSE(IsIconic(program.App()));
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()) && IsZoomed(program.Main()); }));
+        }
+        Close(program);
+    }
+}
+
+TEST(Shell, TheTitleComesFromTheProgramFileName) {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    const std::string copy = std::string(folder) + "UNITCALC.EXE";
+    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), copy.c_str(), FALSE));
+    TProgram program(-1, copy);
+    EXPECT_EQ(WindowText(program.App()), "Unitcalc");
+    EXPECT_EQ(WindowText(program.Main()), "Quantilo");
+    EXPECT_TRUE(WaitFor([&] { return TaskbarButton(program.App()) != nullptr; }));
+
+    // A failure box carries the title too; the program goes on after it.
+    ASSERT_TRUE(WaitFor([&] { return ShownNormally(program); }));
+    SetClipboardText("1e4930");
+    PostMessageA(GetDlgItem(program.Main(), idKEdit), WM_PASTE, 0, 0);
+    HWND box = FindBox(program, "Unitcalc");
+    ASSERT_NE(box, nullptr);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+    Close(program);
+    DeleteFileA(copy.c_str());
+}
+
+// The close button, Alt+F4 and the system menu's Close end the program.
+TEST(Shell, ClosingTheWindowEndsTheProgram) {
+    const struct {
+        const char* Way;
+        void (*Close)(HWND main);
+    } ways[] = {
+        {"close button", [](HWND main) {
+             POINT button;
+             ASSERT_TRUE(FindFramePoint(main, HTCLOSE, button));
+             SendClick(button);
+         }},
+        {"Alt+F4", [](HWND) { SendKeyStroke(VK_F4, false, false, true); }},
+        {"system menu", [](HWND main) {
+             ChooseFromSystemMenu(main, 'C');
+         }},
+    };
+    for (const auto& way : ways) {
+        TProgram program;
+        ASSERT_TRUE(WaitFor([&] { return ShownNormally(program) && GetForegroundWindow() == program.Main(); }))
+            << way.Way;
+        way.Close(program.Main());
+        ExpectCleanEnd(program);
+        if (HasFailure()) std::printf("failed for %s\n", way.Way);
+    }
+}
+
+// The program agrees to end the session and ends inside WM_ENDSESSION, so
+// the message never comes back; its icon is removed on the way.
+TEST(Shell, TheEndOfASessionEndsTheProgramAtOnce) {
+    for (bool shown : {true, false}) {
+        TProgram program;
+        ASSERT_TRUE(WaitFor([&] { return ShownNormally(program); }));
+        if (!shown) {
+            PostMessageA(program.Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(program.Main()); }));
+        }
+        DWORD_PTR agreed = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(program.App(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 5000, &agreed));
+        EXPECT_EQ(agreed, static_cast<DWORD_PTR>(TRUE));
+        // Not the end: the session goes on.
+        DWORD_PTR result = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(program.App(), WM_ENDSESSION, FALSE, 0, SMTO_NORMAL, 5000, &result));
+        EXPECT_EQ(program.ExitCode(), kStillRunning);
+
+        SetLastError(0);
+        const LRESULT handled =
+            SendMessageTimeoutA(program.App(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000, &result);
+        EXPECT_EQ(handled, 0) << "WM_ENDSESSION came back: the program did not end inside it";
+        EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+        ExpectCleanEnd(program);
+    }
+}
+
+}  // namespace
