@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program's pictures into resources/: tools/draw_icons.py resources
 
-Quantilo.ico  the program icon, one 32 x 32 picture: a blue tile holding three
-              white bars of growing length, one unit size above the next.
+Quantilo.ico  the program icon: a blue tile holding three white bars of
+              growing length, one unit size above the next, drawn for each of
+              16, 20, 24, 32, 40 and 48 pixels with its edges on whole pixels
+              (the arrow beside the bars only from 24 up, where it stays legible).
 Error.ico     the 16 x 16 error mark: a red disc with a white diagonal cross.
 
 Both are 32-bit pictures with an alpha channel, edges smoothed by sampling
@@ -55,25 +57,48 @@ def rounded_box(x, y, left, top, right, bottom, radius):
     return math.hypot(x - cx, y - cy) <= radius
 
 
-def program_icon(x, y):
-    clear = (0, 0, 0, 0)
-    if not rounded_box(x, y, 1, 1, 31, 31, 6):
-        return clear
-    # The tile: blue, lighter at the top, with a thin darker rim.
-    t = (y - 1) / 30
-    tile = (0.16 + 0.10 * (1 - t), 0.42 + 0.14 * (1 - t), 0.84 + 0.08 * (1 - t), 1.0)
-    if not rounded_box(x, y, 2, 2, 30, 30, 5):
-        tile = (0.08, 0.26, 0.62, 1.0)
-    # Three bars, each twice as long as the one above it would suggest.
-    for top, length in ((7, 7), (14, 13), (21, 19)):
-        if rounded_box(x, y, 6.5, top, 6.5 + length, top + 4.5, 1.5):
-            return over((1.0, 1.0, 1.0, 1.0), tile)
-    # A small arrow pointing down the right side: one unit to the next.
-    if 23 <= x <= 25 and 7 <= y <= 14:
-        return over((1.0, 1.0, 1.0, 0.9), tile)
-    if 14 <= y <= 18 and abs(x - 24) <= (18 - y) * 0.9:
-        return over((1.0, 1.0, 1.0, 0.9), tile)
-    return tile
+ICON_SIZES = (16, 20, 24, 32, 40, 48)
+
+
+def program_icon(size):
+    """The shade of the program icon drawn for `size` pixels: the 32-pixel
+    design scaled, each edge rounded to a whole pixel so that nothing blurs."""
+    k = size / 32
+
+    def px(v):
+        return round(v * k)
+
+    margin = max(1, px(1))
+    radius = max(2, px(6))
+    bar_height = max(2, px(4.5))
+    bar_left = px(6.5)
+    bar_radius = min(1.5 * k, bar_height / 2)
+    bars = [(px(7 * (i + 1)), px(length)) for i, length in enumerate((7, 13, 19))]
+    arrow = size >= 24
+
+    def shade(x, y):
+        clear = (0, 0, 0, 0)
+        if not rounded_box(x, y, margin, margin, size - margin, size - margin, radius):
+            return clear
+        # The tile: blue, lighter at the top, with a one-pixel darker rim.
+        t = (y - margin) / (size - 2 * margin)
+        tile = (0.16 + 0.10 * (1 - t), 0.42 + 0.14 * (1 - t), 0.84 + 0.08 * (1 - t), 1.0)
+        if not rounded_box(x, y, margin + 1, margin + 1, size - margin - 1, size - margin - 1,
+                           radius - 1):
+            tile = (0.08, 0.26, 0.62, 1.0)
+        # Three bars, each longer than the one above it.
+        for top, length in bars:
+            if rounded_box(x, y, bar_left, top, bar_left + length, top + bar_height, bar_radius):
+                return over((1.0, 1.0, 1.0, 1.0), tile)
+        # A small arrow pointing down the right side: one unit to the next.
+        if arrow:
+            if px(23) <= x <= px(25) and px(7) <= y <= px(14):
+                return over((1.0, 1.0, 1.0, 0.9), tile)
+            if px(14) <= y <= px(18) and abs(x - px(24)) <= (px(18) - y) * 0.9:
+                return over((1.0, 1.0, 1.0, 0.9), tile)
+        return tile
+
+    return shade
 
 
 def error_mark(x, y):
@@ -89,8 +114,8 @@ def error_mark(x, y):
     return red
 
 
-def ico(rows):
-    """An ICO file with one 32-bit BMP picture and its AND mask."""
+def bmp_image(rows):
+    """One 32-bit BMP picture with its AND mask, as an ICO file holds it."""
     size = len(rows)
     pixels = b"".join(struct.pack("<BBBB", r[2], r[1], r[0], r[3])
                       for row in reversed(rows) for r in row)
@@ -101,18 +126,27 @@ def ico(rows):
         for row in reversed(rows))
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
                          len(pixels) + len(mask), 0, 0, 0, 0)
-    image = header + pixels + mask
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack(
-        "<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), 6 + 16)
-    return directory + image
+    return header + pixels + mask
+
+
+def ico(pictures):
+    """An ICO file holding the pictures, each a list of rows."""
+    images = [bmp_image(rows) for rows in pictures]
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for rows, image in zip(pictures, images):
+        size = len(rows)
+        directory += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return directory + b"".join(images)
 
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "resources"
     with open(f"{folder}/Quantilo.ico", "wb") as f:
-        f.write(ico(render(32, program_icon)))
+        f.write(ico([render(size, program_icon(size)) for size in ICON_SIZES]))
     with open(f"{folder}/Error.ico", "wb") as f:
-        f.write(ico(render(16, error_mark)))
+        f.write(ico([render(16, error_mark)]))
 
 
 if __name__ == "__main__":
