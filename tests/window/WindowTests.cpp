@@ -379,63 +379,66 @@ TEST_F(Window, APasteConverts) {
     EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "2,560"; })) << Text(idBytesEdit);
 }
 
+// The overflow's box: its text, one button, the error icon, owned by the
+// window, which takes no input under it. After OK nothing has changed, the
+// focus is back in KiB, and the next edit converts.
 TEST_F(Window, AnOverflowIsReportedAndChangesNothing) {
-    Enter(idKEdit, "1e493");
-    ASSERT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1.024E496"; })) << Text(idBytesEdit);
-    Enter(idMEdit, "y");
-    ASSERT_TRUE(WaitFor([] { return Marks()[2]; }));
-    const auto before = Texts();
-    const auto marksBefore = Marks();
-    Click(idKEdit);
-    Press(VK_END);
-    TypeChar('0');  // 1e4930 KiB is beyond the extended range in bytes
+    const struct {
+        const char* Way;
+        void (*Prepare)();
+        void (*Overflow)();
+    } ways[] = {
+        {"a digit typed onto 1e493",
+         [] {
+             Enter(idKEdit, "1e493");
+             ASSERT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1.024E496"; })) << Text(idBytesEdit);
+             Enter(idMEdit, "y");
+             ASSERT_TRUE(WaitFor([] { return Marks()[2]; }));
+             Click(idKEdit);
+             Press(VK_END);
+         },
+         [] { TypeChar('0'); }},  // 1e4930 KiB is beyond the extended range in bytes
+        {"1e4930 pasted into the empty box",
+         [] {
+             Click(idKEdit);
+             Press(VK_BACK);
+             ASSERT_TRUE(WaitFor([] { return Text(idKEdit).empty(); }));
+             SetClipboardText("1e4930");
+         },
+         [] { Press('V', false, true); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Way);
+        way.Prepare();
+        const auto before = Texts();
+        const auto marksBefore = Marks();
+        way.Overflow();
 
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Quantilo")) != nullptr; }));
-    char text[128] = {};
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // a message box's text
-    EXPECT_STREQ(text, "Floating point overflow.");
-    EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
-    EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
-    EXPECT_EQ(GetWindow(box, GW_OWNER), Form());
-    EXPECT_FALSE(IsWindowEnabled(Form())) << "the window takes input under its failure box";
-    // The box's picture: the error icon is the only one it has.
-    EXPECT_NE(SendDlgItemMessageA(box, 0x0440, STM_GETICON, 0, 0), 0);
-    // The box is modal: Enter on its OK button closes it.
-    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == box; }));
-    SendKey(VK_RETURN, false);
-    SendKey(VK_RETURN, true);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Quantilo")) != nullptr; }));
+        char text[128] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // a message box's text
+        EXPECT_STREQ(text, "Floating point overflow.");
+        EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
+        EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+        EXPECT_EQ(GetWindow(box, GW_OWNER), Form());
+        EXPECT_FALSE(IsWindowEnabled(Form())) << "the window takes input under its failure box";
+        // The box's picture: the error icon is the only one it has.
+        EXPECT_NE(SendDlgItemMessageA(box, 0x0440, STM_GETICON, 0, 0), 0);
+        // The box is modal: Enter on its OK button closes it.
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == box; }));
+        SendKey(VK_RETURN, false);
+        SendKey(VK_RETURN, true);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
 
-    auto expected = before;
-    expected[1] = "1e4930";
-    EXPECT_EQ(Texts(), expected);
-    EXPECT_EQ(Marks(), marksBefore);
-    EXPECT_TRUE(WaitFor([] { return Focused() == Control(idKEdit); }));
-    Enter(idBytesEdit, "1");
-    EXPECT_TRUE(WaitFor([] { return Text(idKEdit) == "0.00" && !Marks()[2]; }));
-}
-
-TEST_F(Window, APastedOverflowIntoTheEmptyKiBBoxIsReported) {
-    Click(idKEdit);
-    Press(VK_BACK);
-    ASSERT_TRUE(WaitFor([] { return Text(idKEdit).empty(); }));
-    const auto before = Texts();
-    const auto marksBefore = Marks();
-    SetClipboardText("1e4930");
-    Press('V', false, true);
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Quantilo")) != nullptr; }));
-    char text[128] = {};
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-    EXPECT_STREQ(text, "Floating point overflow.");
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
-    auto expected = before;
-    expected[1] = "1e4930";
-    EXPECT_EQ(Texts(), expected);
-    EXPECT_EQ(Marks(), marksBefore);
-    EXPECT_TRUE(WaitFor([] { return Focused() == Control(idKEdit); }));
+        auto expected = before;
+        expected[1] = "1e4930";
+        EXPECT_EQ(Texts(), expected);
+        EXPECT_EQ(Marks(), marksBefore);
+        EXPECT_TRUE(WaitFor([] { return Focused() == Control(idKEdit); }));
+        Enter(idBytesEdit, "1");
+        EXPECT_TRUE(WaitFor([] { return Text(idKEdit) == "0.00" && Marks() == std::array<bool, 4>{}; }));
+    }
 }
 
 TEST_F(Window, TheIconIsInTheNotificationArea) {

@@ -3,8 +3,8 @@
 #   run_window_tests.sh QUANTILO_EXE DRIVER_DIR ARTEFACT_DIR
 # Each pass runs on a fresh display and prefix: at 96 dots per inch every
 # window and shell test and a real end of session with the window shown; at
-# 120 the end of a session with the window hidden; at 144 the layout. Each
-# pass leaves a screenshot of the desktop.
+# 120 a copy named UNITCALC.EXE and the end of a session with the window
+# hidden; at 144 the layout. Each pass leaves a screenshot of the desktop.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/wine-desktop.sh"
@@ -70,10 +70,12 @@ driver shell_in_process_tests || status=1
 end_session shown "$session_pid" "$session_log"
 desktop_stop
 
-# 2. At 120: the end of a session while the window is hidden.
+# 2. At 120, as UNITCALC.EXE, whose title the task-bar button shows: the
+# end of a session while the window is hidden.
 desktop_start 120
 session_log="$WINEPREFIX/session-hidden.log"
-desktop_run_traced "$session_log" "$program"
+cp "$program" "$WINEPREFIX/drive_c/UNITCALC.EXE"
+desktop_run_traced "$session_log" "$WINEPREFIX/drive_c/UNITCALC.EXE"
 session_pid=$LAST_PID
 driver window_tests --gtest_filter='Showcase.Shown' || status=1
 screenshot quantilo-desktop-120dpi.png
