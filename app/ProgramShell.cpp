@@ -113,11 +113,13 @@ std::string StartupFailureText(const std::exception& failure, const std::string&
     const char* stop = !message.empty() && message.back() == '.' ? "" : ".";
     const char* format = "Exception %s in module %s at %p.\r\n%s%s\r\n";
     const void* address = FailureAddress(failure);
-    const int length = std::snprintf(nullptr, 0, format, kind.c_str(), moduleName.c_str(), address,
-                                     message.c_str(), stop);
+    // The C runtime's own formatter: the one the compiler's library would
+    // bring along costs the program a sixth of its size.
+    const int length = _scprintf(format, kind.c_str(), moduleName.c_str(), address,
+                                 message.c_str(), stop);
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, kind.c_str(), moduleName.c_str(), address,
-                  message.c_str(), stop);
+    _snprintf(text.data(), text.size(), format, kind.c_str(), moduleName.c_str(), address,
+              message.c_str(), stop);
     text.pop_back();
     return text;
 }

@@ -8,11 +8,13 @@ Quantilo.ico  the program icon: a blue tile holding three white bars of
 Error.ico     the 16 x 16 error mark: a red disc with a white diagonal cross.
 
 Both are 32-bit pictures with an alpha channel, edges smoothed by sampling
-every pixel 8 x 8 times.
+every pixel 8 x 8 times. Pictures of 32 pixels and more are stored
+PNG-compressed, as icon files allow, at a tenth of their size.
 """
 import math
 import struct
 import sys
+import zlib
 
 SAMPLES = 8
 
@@ -129,9 +131,26 @@ def bmp_image(rows):
     return header + pixels + mask
 
 
+def png_image(rows):
+    """One picture as a PNG file: 8-bit RGBA, every row unfiltered."""
+    size = len(rows)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    raw = b"".join(b"\0" + bytes(v for pixel in row for v in pixel) for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+PNG_FROM = 32
+
+
 def ico(pictures):
     """An ICO file holding the pictures, each a list of rows."""
-    images = [bmp_image(rows) for rows in pictures]
+    images = [png_image(rows) if len(rows) >= PNG_FROM else bmp_image(rows) for rows in pictures]
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for rows, image in zip(pictures, images):

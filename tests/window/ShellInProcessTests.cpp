@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -91,13 +92,16 @@ public:
     }
 };
 
-TEST(StartupFailureText, NamesTheKindTheModuleAndTheMessage) {
+TEST(StartupFailureText, NamesTheKindTheModuleTheAddressAndTheMessage) {
     const toolkit::EWin32Error failure("LoadImageA", 1813, reinterpret_cast<void*>(0x401000));
-    char address[32];
-    std::snprintf(address, sizeof address, "%p", reinterpret_cast<void*>(0x401000));
-    EXPECT_EQ(StartupFailureText(failure, "Quantilo.exe"),
-              std::string("Exception EWin32Error in module Quantilo.exe at ") + address +
-                  ".\r\nLoadImageA failed with error 1813.\r\n");
+    const std::string text = StartupFailureText(failure, "Quantilo.exe");
+    const std::string start = "Exception EWin32Error in module Quantilo.exe at ";
+    const std::string end = ".\r\nLoadImageA failed with error 1813.\r\n";
+    ASSERT_EQ(text.rfind(start, 0), 0u) << text;
+    ASSERT_GT(text.size(), start.size() + end.size()) << text;
+    ASSERT_EQ(text.substr(text.size() - end.size()), end) << text;
+    const std::string address = text.substr(start.size(), text.size() - start.size() - end.size());
+    EXPECT_EQ(std::strtoull(address.c_str(), nullptr, 16), 0x401000u) << address;
     // A message that ends in "." gets no second one; a "%" is text, not format.
     const std::runtime_error stopped("100% done.");
     EXPECT_NE(StartupFailureText(stopped, "x.exe").find("error in module x.exe"), std::string::npos);
