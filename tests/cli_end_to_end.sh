@@ -6,6 +6,8 @@
 #                            53-bit control word (native builds only)
 #   QUANTILO_MEMORY_LIMIT_KB the address-space limit the tool must keep to
 #                            with a line of 100 million characters
+#   QUANTILO_NO_LOCALES      the tool cannot read locales (a static glibc
+#                            build): the locale check is left out
 set -u
 cli="$*"
 [ $# -eq 1 ] && runner=no || runner=yes
@@ -148,8 +150,10 @@ out=$($cli --decimal=, --thousands= bytes 1048576 | tr -d '\r' | sed -n 2p)
 [ "$out" = "KiB    1024,00" ] || fail "a NUL thousands separator printed: $out"
 
 # 3. Without options, the user's regional separators.
-out=$(LANG=de_DE.UTF-8 LC_ALL= $cli kib 1,5 | tr -d '\r' | sed -n 1p)
-[ "$out" = "Bytes  1.536" ] || fail "LANG=de_DE.UTF-8 kib 1,5 printed: $out"
+if [ -z "${QUANTILO_NO_LOCALES:-}" ]; then
+  out=$(LANG=de_DE.UTF-8 LC_ALL= $cli kib 1,5 | tr -d '\r' | sed -n 1p)
+  [ "$out" = "Bytes  1.536" ] || fail "LANG=de_DE.UTF-8 kib 1,5 printed: $out"
+fi
 
 # 4. A million lines in one run, and a line longer than any buffer.
 count=$(awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "bytes\t%d\n", i }' |
