@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -98,6 +99,9 @@ TEST_F(Oracle, EveryPowerOfTwoInBothDisplayForms) {
         ExpectDisplay(std::ldexp(1.0L, e));
         if (e % 7 == 0) ExpectDisplay(-std::ldexp(1.0L, e));
     }
+    // And the largest finite value, the top of the range.
+    ExpectDisplay(std::numeric_limits<long double>::max());
+    ExpectDisplay(-std::numeric_limits<long double>::max());
 }
 
 TEST_F(Oracle, RandomValuesInBothDisplayForms) {
