@@ -47,7 +47,7 @@ void ShowStartupFailure(const std::exception& failure, TApplication* application
 
 }  // namespace
 
-void LoadProgramControlWord() { x87::SetControlWord(kProgramControlWord); }
+void LoadProgramControlWord() { x87::SetControlWord(x87::kProgramControlWord); }
 
 int LauncherShowCommand() {
     STARTUPINFOA startup{};

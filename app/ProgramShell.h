@@ -2,7 +2,6 @@
 // of the process, and the box a failure during start-up ends it with.
 #pragma once
 
-#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -12,9 +11,7 @@
 
 namespace quantilo {
 
-// 64-bit significand, round to nearest. Overflow is detected from results,
-// so every exception stays masked: C++ cannot recover from a trap.
-constexpr std::uint16_t kProgramControlWord = 0x133F;
+// Loads the program's floating-point settings (x87::kProgramControlWord).
 void LoadProgramControlWord();
 
 // The show command the launcher asked for, or SW_SHOWDEFAULT.

@@ -50,7 +50,7 @@ void BM_BatchLines(benchmark::State& state) {
     std::fwrite(input.data(), 1, input.size(), in);
     for (auto _ : state) {
         std::rewind(in);
-        quantilo::cli::RunBatch(in, out);
+        quantilo::cli::RunBatch(fileno(in), fileno(out));
     }
     state.SetItemsProcessed(state.iterations() * 100000);
     std::fclose(in);

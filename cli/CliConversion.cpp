@@ -1,95 +1,144 @@
 #include "CliConversion.h"
 
-#include <cstring>
+#include <cerrno>
 #include <vector>
 
-#include "../engine/MemoryFields.h"
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace quantilo::cli {
 
 std::optional<TSourceUnit> UnitFromName(std::string_view name) {
-    if (name == "bytes") return suBytes;
-    if (name == "kib") return suKiB;
-    if (name == "mib") return suMiB;
-    if (name == "gib") return suGiB;
+    static constexpr std::pair<std::string_view, TSourceUnit> kUnits[] = {
+        {"bytes", suBytes}, {"kib", suKiB}, {"mib", suMiB}, {"gib", suGiB}};
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (const auto& [unitName, unit] : kUnits) {
+        if (name.size() != unitName.size()) continue;
+        std::size_t i = 0;
+        while (i < name.size() && lower(name[i]) == unitName[i]) ++i;
+        if (i == name.size()) return unit;
+    }
     return std::nullopt;
 }
 
-TConversionResult ConvertEntry(TSourceUnit unit, std::string_view text) {
-    TMemoryFieldSet fields;
-    TConversionResult result;
-    TMemoryField& source = fields.Field(unit);
+TOutcome TEntryConverter::Convert(TSourceUnit unit, std::string_view text) {
+    FFields.Clear();
+    FTyped.assign(text);
+    TMemoryField& source = FFields.Field(unit);
     try {
-        source.SetText(std::string(text));
+        source.SetText(FTyped);
         // Typing nothing into an empty field changes nothing; read it anyway.
-        if (text.empty()) source.OnChange(&source);
+        if (FTyped.empty()) source.OnChange(&source);
     } catch (const EOverflow&) {
-        result.Outcome = TOutcome::Overflow;
-        return result;
+        return TOutcome::Overflow;
     }
-    if (fields.Mark(unit).Visible) return result;
-    result.Outcome = TOutcome::Converted;
-    for (int i = 0; i < 4; ++i) result.Texts[i] = fields.Fields[i].GetText();
-    return result;
+    return FFields.Mark(unit).Visible ? TOutcome::Invalid : TOutcome::Converted;
 }
 
 namespace {
 
 constexpr std::size_t kChunkSize = 1 << 16;
 
-void AppendReply(std::string& out, std::string_view line) {
+#ifdef _WIN32
+long ReadSome(int fd, char* buffer, std::size_t size) {
+    return _read(fd, buffer, static_cast<unsigned>(size));
+}
+long WriteSome(int fd, const char* data, std::size_t size) {
+    return _write(fd, data, static_cast<unsigned>(size));
+}
+#else
+long ReadSome(int fd, char* buffer, std::size_t size) { return read(fd, buffer, size); }
+long WriteSome(int fd, const char* data, std::size_t size) { return write(fd, data, size); }
+#endif
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const long written = WriteSome(fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void AppendReply(TEntryConverter& converter, std::string_view line, std::string& out) {
     const std::size_t tab = line.find('\t');
-    const auto unit = tab == std::string_view::npos ? std::nullopt
-                                                    : UnitFromName(line.substr(0, tab));
+    const auto unit = tab == std::string_view::npos || line.size() > kMaxBatchLine
+                          ? std::nullopt
+                          : UnitFromName(line.substr(0, tab));
     if (!unit) {
         out += "error\n";
         return;
     }
-    const TConversionResult result = ConvertEntry(*unit, line.substr(tab + 1));
-    switch (result.Outcome) {
+    switch (converter.Convert(*unit, line.substr(tab + 1))) {
     case TOutcome::Invalid: out += "invalid\n"; return;
     case TOutcome::Overflow: out += "overflow\n"; return;
     case TOutcome::Converted: break;
     }
     out += "ok";
-    for (const std::string& text : result.Texts) {
+    for (int i = 0; i < 4; ++i) {
         out += '\t';
-        out += text;
+        out += converter.Text(i);
     }
     out += '\n';
 }
 
-bool Flush(std::string& out, std::FILE* stream) {
-    const bool written = std::fwrite(out.data(), 1, out.size(), stream) == out.size();
-    out.clear();
-    return written;
+// A line and its LF, less a CR before the LF.
+std::string_view WithoutLineEnd(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
 }
 
 }  // namespace
 
-bool RunBatch(std::FILE* in, std::FILE* out) {
+TBatchEnd RunBatch(int input, int output) {
     std::vector<char> chunk(kChunkSize);
-    std::string partial;  // a line that runs past the end of a chunk
+    TEntryConverter converter;
     std::string replies;
-    bool ok = true;
-    for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0;) {
-        std::string_view rest(chunk.data(), got);
+    // The start of a line that runs past the end of a chunk, and whether that
+    // line has grown past the longest one answered (its CR may still follow).
+    std::string partial;
+    bool tooLong = false;
+    for (;;) {
+        const long got = ReadSome(input, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return WriteAll(output, replies) ? TBatchEnd::ReadFailed : TBatchEnd::WriteFailed;
+        if (got == 0) break;
+        std::string_view rest(chunk.data(), static_cast<std::size_t>(got));
         for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
              rest.remove_prefix(end + 1)) {
-            if (partial.empty()) {
-                AppendReply(replies, rest.substr(0, end));
+            if (tooLong) {
+                replies += "error\n";
+            } else if (partial.empty()) {
+                AppendReply(converter, WithoutLineEnd(rest.substr(0, end)), replies);
             } else {
                 partial.append(rest.substr(0, end));
-                AppendReply(replies, partial);
-                partial.clear();
+                AppendReply(converter, WithoutLineEnd(partial), replies);
             }
+            partial.clear();
+            tooLong = false;
         }
-        partial.append(rest);
-        if (replies.size() >= kChunkSize) ok = Flush(replies, out) && ok;
+        if (!tooLong && partial.size() + rest.size() > kMaxBatchLine + 1) {
+            tooLong = true;
+            std::string().swap(partial);
+        }
+        if (!tooLong) partial.append(rest);
+        // A short read: no more input is waiting, so answer now.
+        const bool drained = static_cast<std::size_t>(got) < chunk.size();
+        if (drained || replies.size() >= kChunkSize) {
+            if (!WriteAll(output, replies)) return TBatchEnd::WriteFailed;
+            replies.clear();
+        }
     }
-    if (!partial.empty()) AppendReply(replies, partial);
-    ok = Flush(replies, out) && ok;
-    return ok && !std::ferror(in) && std::fflush(out) == 0;
+    // A last line without a line end.
+    if (tooLong)
+        replies += "error\n";
+    else if (!partial.empty())
+        AppendReply(converter, partial, replies);
+    return WriteAll(output, replies) ? TBatchEnd::Done : TBatchEnd::WriteFailed;
 }
 
 }  // namespace quantilo::cli

@@ -2,31 +2,44 @@
 #pragma once
 
 #include <array>
-#include <cstdio>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "../engine/FieldConversion.h"
+#include "../engine/MemoryFields.h"
 
 namespace quantilo::cli {
 
 enum class TOutcome { Converted, Invalid, Overflow };
 
-struct TConversionResult {
-    TOutcome Outcome = TOutcome::Invalid;
-    std::array<std::string, 4> Texts;  // Bytes, KiB, MiB, GiB
-};
-
-// "bytes", "kib", "mib" or "gib".
+// "bytes", "kib", "mib" or "gib", in any case.
 std::optional<TSourceUnit> UnitFromName(std::string_view name);
 
-// Types `text` into the empty field `unit`, exactly as the window does.
-TConversionResult ConvertEntry(TSourceUnit unit, std::string_view text);
+// Four empty fields that one entry at a time is typed into, as in the window.
+class TEntryConverter {
+public:
+    // Types `text` into the field `unit` of emptied fields.
+    TOutcome Convert(TSourceUnit unit, std::string_view text);
+    // The four texts after a conversion: Bytes, KiB, MiB, GiB.
+    const std::string& Text(int field) const { return FFields.Fields[field].Text(); }
 
-// Reads lines UNIT<TAB>TEXT from `in` and writes one reply line each to `out`:
-// "ok" and the four texts, "invalid", "overflow", or "error" for a line that
-// names no unit. Returns false when reading or writing failed.
-bool RunBatch(std::FILE* in, std::FILE* out);
+private:
+    TMemoryFieldSet FFields;
+    std::string FTyped;
+};
+
+// The longest batch line, its line end not counted; a longer one is answered
+// with "error", and only this much of it is ever held.
+inline constexpr std::size_t kMaxBatchLine = std::size_t{4} << 20;
+
+enum class TBatchEnd { Done, ReadFailed, WriteFailed };
+
+// Reads lines UNIT<TAB>TEXT from the file descriptor `input` and writes one
+// reply line each to `output`: "ok" and the four texts, "invalid",
+// "overflow", or "error" for a line that names no unit or is too long. A CR
+// before the LF belongs to the line end. Replies are written whenever no more
+// input is waiting, so the tool can be driven a line at a time.
+TBatchEnd RunBatch(int input, int output);
 
 }  // namespace quantilo::cli

@@ -47,10 +47,8 @@ bool ReadExponent(std::string_view& text, int& exponent) {
     return !tooLarge;
 }
 
-// Steps 1 to 9, under the reader's own control word. Kept out of the
-// optimiser's sight so that none of its arithmetic can be moved across the
-// control-word and flag handling in ReadDecimalAmount.
-[[gnu::noipa]] bool ReadAmountSteps(std::string_view text, char decimalChar, long double* result) {
+// Steps 1 to 9, under the reader's own control word.
+bool ReadAmountSteps(std::string_view text, char decimalChar, long double& result) {
     // 1. and 2. Leading blanks, one sign.
     SkipBlanks(text);
     bool negative = false;
@@ -82,7 +80,7 @@ bool ReadExponent(std::string_view& text, int& exponent) {
     amount = ScaleByPowerOfTen(amount, power < -kZeroCutOff ? -kZeroCutOff
                                                             : static_cast<int>(power));
     // 9. The sign last, so that a zero keeps it.
-    *result = negative ? -amount : amount;
+    result = negative ? -amount : amount;
     return true;
 }
 
@@ -90,17 +88,24 @@ bool ReadExponent(std::string_view& text, int& exponent) {
 
 std::optional<long double> ReadDecimalAmount(std::string_view text) {
     const char decimalChar = NumberSettings.DecimalChar;
+    // The caller's settings and flags, as they must be left. Both programs
+    // call with the reader's settings, and skip the change.
     const std::uint16_t callerControlWord = x87::ControlWord();
-    x87::ClearExceptions();
-    x87::SetControlWord(x87::kAllMaskedControlWord);
+    const std::uint16_t callerFlags = x87::StatusWord() & x87::kExceptionFlags;
+    const bool ownWord = !x87::SameSettings(callerControlWord, x87::kAllMaskedControlWord);
+    if (ownWord) x87::SetControlWord(x87::kAllMaskedControlWord);
+    // The overflow flag must tell of the steps alone.
+    if (callerFlags & x87::kOverflowFlag) x87::ClearExceptions();
 
+    x87::Fence(text);
     long double amount = 0;
-    const bool read = ReadAmountSteps(text, decimalChar, &amount);
+    const bool read = ReadAmountSteps(text, decimalChar, amount);
+    x87::Fence(amount);
     // 10. An overflow anywhere on the way leaves its flag set.
     const bool overflowed = (x87::StatusWord() & x87::kOverflowFlag) != 0;
 
-    x87::ClearExceptions();
-    x87::SetControlWord(callerControlWord);
+    x87::RestoreExceptionFlags(callerFlags);
+    if (ownWord) x87::SetControlWord(callerControlWord);
     if (!read || overflowed) return std::nullopt;
     return amount;
 }

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
 #include "NumberSettings.h"
 #include "NumberText.h"
+#include "X87ControlWord.h"
 
 namespace quantilo {
 
@@ -12,7 +14,6 @@ namespace {
 constexpr std::uint64_t kTenToThe18 = 1000000000000000000u;
 constexpr std::uint64_t kTenToThe9 = 1000000000u;
 
-TDecimalForm Zero() { return {}; }
 
 // N / 10 rounded to nearest, ties to even. Exact in integers: N < 2^64 and
 // the extended quotient keeps enough fraction bits that only a remainder of
@@ -33,9 +34,9 @@ void PutNineDigits(std::uint32_t value, char* digits) {
 // switch the control word twice to do so.
 std::uint64_t RoundToInteger(long double x) {
     constexpr long double kTwoToThe63 = 9223372036854775808.0L;
-    if (x < kTwoToThe63) return static_cast<std::uint64_t>(std::llrint(x));
+    if (x < kTwoToThe63) return static_cast<std::uint64_t>(x87::RoundToInt64(x));
     // Exact: at and above 2^63 every extended value is an integer.
-    return static_cast<std::uint64_t>(std::llrint(x - kTwoToThe63)) + (std::uint64_t{1} << 63);
+    return static_cast<std::uint64_t>(x87::RoundToInt64(x - kTwoToThe63)) + (std::uint64_t{1} << 63);
 }
 
 void TrimTrailingZeros(TDecimalForm& form) {
@@ -43,14 +44,18 @@ void TrimTrailingZeros(TDecimalForm& form) {
 }
 
 // Stage 2: cut the 18 digits after `decimals` decimals, a 5 at the cut upward.
-TDecimalForm RoundToDecimals(TDecimalForm form, int decimals) {
+void RoundToDecimals(TDecimalForm& form, int decimals) {
+    assert(form.DigitCount == TDecimalForm::kMaxDigits);
     const int kept = form.Exponent + decimals;
     // 1. Everything lies beyond the cut.
-    if (kept < 0) return Zero();
+    if (kept < 0) {
+        form = {};
+        return;
+    }
     // 2. The cut lies at or beyond the last digit.
     if (kept >= form.DigitCount) {
         TrimTrailingZeros(form);
-        return form;
+        return;
     }
     // 3. Round up, carrying leftwards; every 9 that becomes 10 goes.
     if (form.Digits[kept] >= '5') {
@@ -63,19 +68,21 @@ TDecimalForm RoundToDecimals(TDecimalForm form, int decimals) {
         } else {
             ++form.Digits[form.DigitCount - 1];
         }
-        return form;
+        return;
     }
     // 4. Round down.
     form.DigitCount = static_cast<std::uint8_t>(kept);
     TrimTrailingZeros(form);
-    if (form.DigitCount == 0) return Zero();
-    return form;
+    if (form.DigitCount == 0) form = {};
 }
 
-// The text under construction; the longest has 27 characters.
+// The text under construction, at most kMaxDisplayLength characters.
 class TDisplayText {
 public:
-    void Put(char c) { FChars[FLength++] = c; }
+    void Put(char c) {
+        assert(FLength < kMaxDisplayLength);
+        FChars[FLength++] = c;
+    }
     void PutUnlessNul(char c) {
         if (c != '\0') Put(c);
     }
@@ -92,7 +99,7 @@ public:
     std::string Text() const { return std::string(FChars, FLength); }
 
 private:
-    char FChars[32];
+    char FChars[kMaxDisplayLength];
     std::size_t FLength = 0;
 };
 
@@ -117,6 +124,7 @@ void PutFixedForm(TDisplayText& text, const TDecimalForm& form, int decimals,
 
 void PutExponentForm(TDisplayText& text, const TDecimalForm& form, char decimalChar) {
     const std::string_view digits = form.DigitText();
+    assert(!digits.empty());
     text.Put(digits.front());
     if (digits.size() > 1) {
         text.PutUnlessNul(decimalChar);
@@ -136,14 +144,19 @@ TDecimalForm DecimalFormOf(long double value) {
     // 1. Zero and every subnormal.
     if (exponentField == 0) return form;
     // 2. Infinities (pseudo-infinities included) and NaNs.
+    constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
     if (exponentField == kExtendedExponentMask) {
-        constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
         if ((bits.Significand & kLeadingBit) == 0 || bits.Significand == kLeadingBit) {
             form.Exponent = TDecimalForm::kInfinity;
             form.Negative = signBit;
         } else {
             form.Exponent = TDecimalForm::kNaN;
         }
+        return form;
+    }
+    // An unnormal: no arithmetic takes it, and its digits would be none.
+    if ((bits.Significand & kLeadingBit) == 0) {
+        form.Exponent = TDecimalForm::kNaN;
         return form;
     }
     // 3. The decimal exponent from the binary one, with log10(2) taken low.
@@ -166,12 +179,13 @@ TDecimalForm DecimalFormOf(long double value) {
     return form;
 }
 
-std::string FormatDisplayValue(long double value, int decimals) {
+std::string FormatDisplayValue(long double value, TDisplayDecimals displayDecimals) {
+    const int decimals = displayDecimals.Count();
     const TNumberSettings separators = NumberSettings;
     TDecimalForm form = DecimalFormOf(value);
     if (form.Exponent == TDecimalForm::kNaN) return "NAN";
     if (form.Exponent == TDecimalForm::kInfinity) return form.Negative ? "-INF" : "INF";
-    if (form.DigitCount != 0) form = RoundToDecimals(form, decimals);
+    if (form.DigitCount != 0) RoundToDecimals(form, decimals);
     TDisplayText text;
     if (form.Negative) text.Put('-');
     if (form.Exponent > TDecimalForm::kMaxDigits)

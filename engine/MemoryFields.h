@@ -14,6 +14,9 @@ public:
     std::function<void(TTextField*)> OnChange;
 
     std::string GetText() const override { return FText; }
+    const std::string& Text() const { return FText; }
+    // Empty again, without a change notification.
+    void Clear() { FText.clear(); }
     void SetText(const std::string& text) override {
         if (text == FText) return;
         FText = text;
@@ -46,6 +49,12 @@ public:
     }
     TMemoryFieldSet(const TMemoryFieldSet&) = delete;
     TMemoryFieldSet& operator=(const TMemoryFieldSet&) = delete;
+
+    // Empty fields and hidden marks, as before the first entry.
+    void Clear() {
+        for (TMemoryField& field : Fields) field.Clear();
+        for (TMemoryMark& mark : Marks) mark.Visible = false;
+    }
 
     TMemoryField& Field(TSourceUnit unit) { return Fields[unit - 1]; }
     TMemoryMark& Mark(TSourceUnit unit) { return Marks[unit - 1]; }

@@ -1,6 +1,7 @@
 // Reading the fields' texts as numbers and writing numbers as display texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,11 +40,30 @@ struct TDecimalForm {
     std::string_view DigitText() const { return {Digits, DigitCount}; }
 };
 
-// The value to 18 significant digits, to nearest with ties to even.
+// The value to 18 significant digits, to nearest with ties to even. An
+// unnormal (exponent field set, leading bit clear), which the processor
+// takes for an invalid operand, gives a NaN's form.
 TDecimalForm DecimalFormOf(long double value);
+
+// The two counts of decimals the fields are shown with; any other count is
+// refused when the program is compiled.
+class TDisplayDecimals {
+public:
+    consteval TDisplayDecimals(int count) : FCount(count) {
+        if (count != 0 && count != 2) throw "a field shows 0 or 2 decimals";
+    }
+    constexpr int Count() const { return FCount; }
+
+private:
+    int FCount;
+};
+
+// The longest display text: "-", 18 digits, 5 thousands separators, the
+// decimal separator and 2 decimals.
+inline constexpr std::size_t kMaxDisplayLength = 27;
 
 // The display text of a value with 0 or 2 decimals: grouped fixed point up to
 // 18 integer digits, exponent form beyond; separators from NumberSettings.
-std::string FormatDisplayValue(long double value, int decimals);
+std::string FormatDisplayValue(long double value, TDisplayDecimals decimals);
 
 }  // namespace quantilo

@@ -16,7 +16,7 @@ std::string RunBatchOn(const std::string& input) {
     EXPECT_TRUE(in && out);
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
-    EXPECT_TRUE(RunBatch(in, out));
+    EXPECT_EQ(RunBatch(fileno(in), fileno(out)), TBatchEnd::Done);
     std::rewind(out);
     std::string output;
     char buffer[4096];
@@ -69,7 +69,30 @@ TEST(Batch, LinesAreIndependentAndOfAnyLength) {
 TEST(Batch, TextIsTakenByteForByte) {
     const TNumberSettingsScope separators('.', ',');
     const std::string nul("kib\t1\0" "5\n", 8);
-    EXPECT_EQ(RunBatchOn(nul + "bytes\t1\r\n"), "invalid\ninvalid\n");
+    // Only a CR right before the LF is line end; a lone CR and one before
+    // the end of the input are text.
+    EXPECT_EQ(RunBatchOn(nul + "bytes\t1\r\nbytes\t1\r2\nbytes\t2\r"),
+              "invalid\nok\t1\t0.00\t0.00\t0.00\ninvalid\ninvalid\n");
+}
+
+TEST(Batch, LinesUpToTheLimitAndNoLonger) {
+    const TNumberSettingsScope separators('.', ',');
+    // Line ends on both sides of the chunk size and of the limit.
+    const std::string head = "kib\t";
+    const std::string atLimit = head + std::string(kMaxBatchLine - head.size() - 3, '0') + "1.5";
+    const std::string reply = "ok\t1,536\t" + atLimit.substr(head.size()) + "\t0.00\t0.00\n";
+    EXPECT_TRUE(RunBatchOn(atLimit + "\r\n" + atLimit) == reply + reply);
+    EXPECT_EQ(RunBatchOn("0" + atLimit + "\nkib\t2\n0" + atLimit + "\r\n0" + atLimit),
+              "error\nok\t2,048\t2\t0.00\t0.00\nerror\nerror\n");
+}
+
+TEST(UnitFromName, AnyCaseOfTheFourNames) {
+    EXPECT_EQ(UnitFromName("bytes"), suBytes);
+    EXPECT_EQ(UnitFromName("KiB"), suKiB);
+    EXPECT_EQ(UnitFromName("MIB"), suMiB);
+    EXPECT_EQ(UnitFromName("gIb"), suGiB);
+    for (const char* name : {"", "kb", "kibi", "ki", "k\xC4\xB1" "b", "byte", "kib "})
+        EXPECT_EQ(UnitFromName(name), std::nullopt) << name;
 }
 
 }  // namespace

@@ -153,24 +153,30 @@ protected:
     const std::uint16_t FSaved = x87::ControlWord();
 };
 
-TEST_F(CallerEnvironment, ReaderRestoresTheControlWordAndClearsEveryFlag) {
+TEST_F(CallerEnvironment, ReaderLeavesTheControlWordAndTheFlagsAsFound) {
     const TNumberSettingsScope dot('.', ',');
-    // 53-bit precision, rounding toward zero, all exceptions masked.
+    // 53-bit precision, rounding toward zero, all exceptions masked; then the
+    // same with the caller's overflow and precision flags set.
     constexpr std::uint16_t kCallerWord = 0x0E7F;
     x87::SetControlWord(kCallerWord);
-    volatile long double huge = std::numeric_limits<long double>::max();
-    volatile long double overflowed = huge * 2;  // leaves the caller's overflow flag set
-    (void)overflowed;
-    ASSERT_NE(x87::StatusWord() & x87::kOverflowFlag, 0);
-
-    for (const char* text : {"0.1", "1e4999", "1e-4999", "x"}) {
-        const auto amount = ReadDecimalAmount(text);
-        EXPECT_EQ(x87::ControlWord(), kCallerWord) << text;
-        EXPECT_EQ(x87::StatusWord() & x87::kExceptionFlags, 0) << text;
-        if (std::string(text) == "0.1") {
-            // Read at full precision, to nearest, despite the caller's settings.
-            ASSERT_TRUE(amount.has_value());
-            EXPECT_EQ(ExtendedBitsOf(*amount).Significand, ExtendedBitsOf(0.1L).Significand);
+    x87::ClearExceptions();
+    for (const bool callerFlags : {false, true}) {
+        if (callerFlags) {
+            volatile long double huge = std::numeric_limits<long double>::max();
+            volatile long double overflowed = huge * 2;
+            (void)overflowed;
+        }
+        const std::uint16_t flags = x87::StatusWord() & x87::kExceptionFlags;
+        ASSERT_EQ(flags != 0, callerFlags);
+        for (const char* text : {"0.1", "1e4999", "1e-4999", "x"}) {
+            const auto amount = ReadDecimalAmount(text);
+            EXPECT_EQ(x87::ControlWord(), kCallerWord) << text;
+            EXPECT_EQ(x87::StatusWord() & x87::kExceptionFlags, flags) << text;
+            if (std::string(text) == "0.1") {
+                // Read at full precision, to nearest, despite the caller's settings.
+                ASSERT_TRUE(amount.has_value());
+                EXPECT_EQ(ExtendedBitsOf(*amount).Significand, ExtendedBitsOf(0.1L).Significand);
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -13,7 +15,7 @@ using Limits = std::numeric_limits<long double>;
 
 struct TDisplayCase {
     long double Value;
-    int Decimals;
+    TDisplayDecimals Decimals;
     const char* DotComma;  // "." decimal, "," thousands
     const char* CommaDot;  // "," decimal, "." thousands
 };
@@ -111,6 +113,46 @@ TEST(FormatDisplayValue, OtherSeparators) {
         const TNumberSettingsScope noDecimal('\0', ',');
         EXPECT_EQ(FormatDisplayValue(1.5L, 2), "150");
         EXPECT_EQ(FormatDisplayValue(1234567890123456789.0L, 0), "123456789012345679E18");
+    }
+}
+
+long double FromBits(std::uint16_t signExponent, std::uint64_t significand) {
+    long double value = 0;
+    std::memcpy(&value, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &signExponent, sizeof signExponent);
+    return value;
+}
+
+// Every class of 10-byte pattern, those the processor never makes included.
+TEST(FormatDisplayValue, EveryClassOfBitPattern) {
+    const TNumberSettingsScope separators('.', ',');
+    constexpr std::uint64_t kLead = std::uint64_t{1} << 63;
+    const struct {
+        const char* Class;
+        std::uint16_t SignExponent;
+        std::uint64_t Significand;
+        const char* Bytes;     // 0 decimals
+        const char* Decimals;  // 2 decimals
+    } cases[] = {
+        {"denormal", 0x8000, 1, "0", "0.00"},
+        {"pseudo-denormal", 0x0000, kLead | 1, "0", "0.00"},
+        {"unnormal 1.0", 0x3FFF, kLead >> 1, "NAN", "NAN"},
+        {"unnormal zero", 0x4040, 0, "NAN", "NAN"},
+        {"pseudo-infinity", 0x7FFF, 0, "INF", "INF"},
+        {"negative pseudo-infinity", 0xFFFF, 0, "-INF", "-INF"},
+        {"pseudo-NaN", 0x7FFF, 1, "INF", "INF"},
+        {"quiet NaN", 0xFFFF, kLead | kLead >> 1, "NAN", "NAN"},
+        {"signalling NaN", 0x7FFF, kLead | 1, "NAN", "NAN"},
+        // Three rounded divisions end one below the exact 18 digits, ...177.
+        {"largest finite", 0x7FFE, ~std::uint64_t{0}, "1.18973149535723176E4932",
+         "1.18973149535723176E4932"},
+        {"smallest normal", 0x0001, kLead, "0", "0.00"},
+        {"-1.5", 0xBFFF, kLead | kLead >> 1, "-2", "-1.50"},
+    };
+    for (const auto& c : cases) {
+        const long double value = FromBits(c.SignExponent, c.Significand);
+        EXPECT_EQ(FormatDisplayValue(value, 0), c.Bytes) << c.Class;
+        EXPECT_EQ(FormatDisplayValue(value, 2), c.Decimals) << c.Class;
     }
 }
 

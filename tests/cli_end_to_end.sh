@@ -1,11 +1,22 @@
 #!/bin/sh
 # The console tool end to end: cli_end_to_end.sh [RUNNER...] CLI
-# RUNNER is what starts CLI (tools/wine-run for the Windows build).
+# RUNNER is what starts CLI (tools/wine-run for the Windows build, the
+# emulator for the 32-bit one). From the environment, where set:
+#   QUANTILO_START_WORD_LIB  a library preloaded to start the tool under a
+#                            53-bit control word (native builds only)
+#   QUANTILO_MEMORY_LIMIT_KB the address-space limit the tool must keep to
+#                            with a line of 100 million characters
+#   QUANTILO_NO_LOCALES      the tool cannot read locales (a static glibc
+#                            build): the locale check is left out
 set -u
 cli="$*"
+[ $# -eq 1 ] && runner=no || runner=yes
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 tab=$(printf '\t')
+cr=$(printf '\r')
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 # Requests and the replies they must get, with "." and ",". Each typed text
 # makes one of the worked display values appear in another field.
@@ -64,15 +75,25 @@ kib	1e4930	overflow
 TABLE
 }
 
-# 1. The worked tables through the batch protocol.
-requests=$(expected_batch | cut -f1,2)
-replies=$(printf '%s\n' "$requests" | $cli --decimal=. --thousands=, --batch)
-want=$(expected_batch | cut -f3-)
-if [ "$replies" != "$want" ]; then
-  fail "batch replies differ:"
-  printf '%s\n' "$want" > /tmp/quantilo-cli-want.$$
-  printf '%s\n' "$replies" | diff /tmp/quantilo-cli-want.$$ - | head -20
-  rm -f /tmp/quantilo-cli-want.$$
+# 1. The worked tables through the batch protocol; with Windows line ends
+# (CR LF) the same replies; and started under a 53-bit control word.
+expected_batch | cut -f1,2 > "$scratch/requests"
+expected_batch | cut -f3- > "$scratch/want"
+check_table() {  # DESCRIPTION [ENV...]: the table's replies, run through env
+  what=$1; shift
+  env "$@" $cli --decimal=. --thousands=, --batch < "$scratch/requests.in" > "$scratch/replies"
+  if ! cmp -s "$scratch/want" "$scratch/replies"; then
+    fail "batch replies differ $what:"
+    diff "$scratch/want" "$scratch/replies" | head -20
+  fi
+}
+cp "$scratch/requests" "$scratch/requests.in"
+check_table "with LF line ends"
+sed "s/\$/$cr/" "$scratch/requests" > "$scratch/requests.in"
+check_table "with CR LF line ends"
+cp "$scratch/requests" "$scratch/requests.in"
+if [ -n "${QUANTILO_START_WORD_LIB:-}" ]; then
+  check_table "under a 53-bit start word" LD_PRELOAD="$QUANTILO_START_WORD_LIB"
 fi
 
 # 2. One conversion from the command line, and the exit status.
@@ -88,14 +109,51 @@ check_status 1 kib 1e4930
 check_status 2 parsecs 1
 check_status 2 kib
 check_status 2 --decimal=ab kib 1
+check_status 0 KiB 1.5
+check_status 0 --thousands=. --decimal=, GIB 1,5
+check_status 1 -- kib --5
+check_status 0 --help
+out=$(printf 'kib\t1\n' | $cli -- --batch 2>/dev/null)
+[ $? -eq 2 ] && [ -z "$out" ] || fail "after --, --batch was taken for an option: '$out'"
+out=$(printf 'KIB\t1,5\n' | $cli --batch --decimal=, --thousands= | tr -d '\r')
+[ "$out" = "ok${tab}1536${tab}1,5${tab}0,00${tab}0,00" ] || fail "options after --batch gave '$out'"
+out=$($cli --help 2>/dev/null | head -n 1 | tr -d '\r')
+case $out in Usage:*) ;; *) fail "--help printed '$out' on standard output" ;; esac
+
+# Messages name the bad argument, with control characters escaped.
+check_message() {  # WANTED ARG...: standard error of CLI ARG... contains WANTED
+  wanted=$1; shift
+  message=$($cli "$@" 2>&1 >/dev/null | tr -d '\r')
+  case $message in *"$wanted"*) ;; *) fail "'$*' said '$message', not '$wanted'" ;; esac
+}
+check_message "invalid argument 'ab' for '--decimal': one character expected" --decimal=ab kib 1
+check_message "unrecognized option '--batsh'" --batsh
+check_message "unknown unit 'parsecs'" parsecs 1
+check_message "missing TEXT after 'kib'" kib
+check_message "not a valid kib amount: '1\\x1b[2J\\t'" kib "$(printf '1\033[2J\t')"
+check_message "extra operand 'kib'" --batch kib
+
+# A reply that cannot be written is an error, in both modes.
+if [ -w /dev/full ]; then
+  $cli kib 1 >/dev/full 2>"$scratch/err"
+  status=$?
+  grep -q "write error" "$scratch/err" && [ "$status" -eq 1 ] ||
+    fail "kib 1 into a full device exited with $status, saying '$(cat "$scratch/err")'"
+  printf 'kib\t1\n' | $cli --batch >/dev/full 2>"$scratch/err"
+  status=$?
+  grep -q "write error" "$scratch/err" && [ "$status" -eq 1 ] ||
+    fail "--batch into a full device exited with $status, saying '$(cat "$scratch/err")'"
+fi
 out=$($cli --decimal=. --thousands=, kib 1.5 | tr -d '\r')
 [ "$out" = "$(printf 'Bytes  1,536\nKiB    1.5\nMiB    0.00\nGiB    0.00')" ] || fail "kib 1.5 printed: $out"
 out=$($cli --decimal=, --thousands= bytes 1048576 | tr -d '\r' | sed -n 2p)
 [ "$out" = "KiB    1024,00" ] || fail "a NUL thousands separator printed: $out"
 
 # 3. Without options, the user's regional separators.
-out=$(LANG=de_DE.UTF-8 LC_ALL= $cli kib 1,5 | tr -d '\r' | sed -n 1p)
-[ "$out" = "Bytes  1.536" ] || fail "LANG=de_DE.UTF-8 kib 1,5 printed: $out"
+if [ -z "${QUANTILO_NO_LOCALES:-}" ]; then
+  out=$(LANG=de_DE.UTF-8 LC_ALL= $cli kib 1,5 | tr -d '\r' | sed -n 1p)
+  [ "$out" = "Bytes  1.536" ] || fail "LANG=de_DE.UTF-8 kib 1,5 printed: $out"
+fi
 
 # 4. A million lines in one run, and a line longer than any buffer.
 count=$(awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "bytes\t%d\n", i }' |
@@ -104,6 +162,39 @@ count=$(awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "bytes\t%d\n", i }' |
 long=$(awk 'BEGIN { z = "0"; for (i = 0; i < 20; i++) z = z z; printf "kib\t%s1.5\n", z }' |
        $cli --decimal=. --thousands=, --batch | cut -f1,2)
 [ "$long" = "ok${tab}1,536" ] || fail "a line of a million leading zeros gave '$long'"
+
+# 5. A line of 100 million characters is answered "error" in bounded memory,
+# and every reply before and after it is delivered.
+huge_line() {
+  printf 'kib\t1\nkib\t'
+  head -c 100000000 /dev/zero | tr '\0' 0
+  printf '1\nkib\t2\n'
+}
+limit=${QUANTILO_MEMORY_LIMIT_KB:-unlimited}
+out=$(huge_line | (ulimit -v "$limit" && $cli --decimal=. --thousands=, --batch) | cut -c1-20)
+[ "$out" = "$(printf 'ok\t1,024\t1\t0.00\t0.00\nerror\nok\t2,048\t2\t0.00\t0.00')" ] ||
+  fail "a line of 100 million characters under a $limit KiB limit gave: $out"
+
+# 6. Driven as a coprocess: each reply comes while the input stays open.
+mkfifo "$scratch/in" "$scratch/out"
+timeout 60 $cli --decimal=. --thousands=, --batch < "$scratch/in" > "$scratch/out" &
+coprocess=$!
+exec 3> "$scratch/in" 4< "$scratch/out"
+for request in "kib${tab}1.5" "bytes${tab}2048"; do
+  printf '%s\n' "$request" >&3
+  reply=$(timeout 20 head -n 1 <&4 | tr -d '\r')
+  case $reply in ok"$tab"*) ;; *) fail "no reply to '$request' while the input stayed open: '$reply'" ;; esac
+done
+exec 3>&-
+wait "$coprocess" || fail "the coprocess ended with status $?"
+exec 4<&-
+
+# 7. On a terminal: a reply per typed line, and one Ctrl-D ends the input.
+# Wine's console takes no terminal for its input.
+case $cli in
+  *wine*) ;;
+  *) python3 "$(dirname "$0")/cli_terminal.py" $cli || fail "on a terminal" ;;
+esac
 
 [ "$failures" -eq 0 ] && echo "all console-tool checks passed"
 [ "$failures" -eq 0 ]
