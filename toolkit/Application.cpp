@@ -41,13 +41,8 @@ TApplication::TApplication(int showCommand, const char* iconResource, void (*loa
     : FShowCommand(showCommand), FLoadControlWord(loadControlWord),
       FTitle(ProgramTitleFromPath(ProgramFilePath())) {
     Application = this;
-    const HINSTANCE instance = GetModuleHandleA(nullptr);
-    FBigIcon = static_cast<HICON>(LoadImageA(instance, iconResource, IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXICON),
-                                             GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    FSmallIcon = static_cast<HICON>(LoadImageA(instance, iconResource, IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    FBigIcon = LoadIconOfSize(iconResource, GetSystemMetrics(SM_CXICON));
+    FSmallIcon = LoadIconOfSize(iconResource, GetSystemMetrics(SM_CXSMICON));
     CreateWindowHandle({.ClassName = "TApplication",
                         .Caption = FTitle.c_str(),
                         .Style = kApplicationStyle,

@@ -12,6 +12,12 @@ HFONT CreateScaledFont(const TFontDesign& font, int dpi) {
                       "CreateFontA");
 }
 
+HICON LoadIconOfSize(const char* resource, int size) {
+    return static_cast<HICON>(Win32Check(
+        LoadImageA(GetModuleHandleA(nullptr), resource, IMAGE_ICON, size, size, LR_DEFAULTCOLOR),
+        "LoadImageA"));
+}
+
 TControl::TControl(TForm& owner, int id, TBounds design, const TFontDesign* font)
     : FOwner(owner), FId(id), FDesign(design), FFontDesign(font) {}
 
@@ -82,11 +88,7 @@ TImage::~TImage() {
 }
 
 HWND TImage::CreateWindowHandle(HWND parent, RECT bounds) {
-    if (FIcon == nullptr)
-        FIcon = static_cast<HICON>(Win32Check(LoadImageA(GetModuleHandleA(nullptr), FIconResource,
-                                                         IMAGE_ICON, FIconSize, FIconSize,
-                                                         LR_DEFAULTCOLOR),
-                                              "LoadImageA"));
+    if (FIcon == nullptr) FIcon = LoadIconOfSize(FIconResource, FIconSize);
     return CreateChild(parent, bounds, "STATIC", "", SS_OWNERDRAW, 0);
 }
 

@@ -89,5 +89,7 @@ private:
 
 // A font of the design, at the screen's resolution.
 HFONT CreateScaledFont(const TFontDesign& font, int dpi);
+// The picture of an icon resource drawn for `size` pixels, or the nearest.
+HICON LoadIconOfSize(const char* resource, int size);
 
 }  // namespace quantilo::toolkit

@@ -11,12 +11,6 @@ namespace {
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
-HICON LoadIconOfSize(const char* resource, int size) {
-    return static_cast<HICON>(Win32Check(
-        LoadImageA(GetModuleHandleA(nullptr), resource, IMAGE_ICON, size, size, LR_DEFAULTCOLOR),
-        "LoadImageA"));
-}
-
 }  // namespace
 
 TForm::TForm(const TFormDesign& design) : FDesign(design) {}

@@ -22,7 +22,8 @@ void SendKeyStroke(WORD vk, bool shift = false, bool control = false, bool alt =
 // A left click at a point of the screen, through SendInput.
 void SendClick(POINT point);
 // A left click at a point of the screen made by the X server itself
-// (xdotool), as a user's click arrives.
+// (xdotool), as a user's click arrives. Wine's virtual desktop fills the X
+// screen from its top left, so the two share coordinates.
 void XClick(POINT point);
 
 std::string WindowText(HWND window);

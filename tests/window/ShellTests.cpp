@@ -253,7 +253,7 @@ TEST(Shell, ClosingTheWindowEndsTheProgram) {
         {"close button", [](HWND main) {
              POINT button;
              ASSERT_TRUE(FindFramePoint(main, HTCLOSE, button));
-             SendClick(button);
+             XClick(button);
          }},
         {"Alt+F4", [](HWND) { SendKeyStroke(VK_F4, false, false, true); }},
         {"system menu", [](HWND main) {
@@ -261,12 +261,11 @@ TEST(Shell, ClosingTheWindowEndsTheProgram) {
          }},
     };
     for (const auto& way : ways) {
+        SCOPED_TRACE(way.Way);
         TProgram program;
-        ASSERT_TRUE(WaitFor([&] { return ShownNormally(program) && GetForegroundWindow() == program.Main(); }))
-            << way.Way;
+        ASSERT_TRUE(WaitFor([&] { return ShownNormally(program) && GetForegroundWindow() == program.Main(); }));
         way.Close(program.Main());
         ExpectCleanEnd(program);
-        if (HasFailure()) std::printf("failed for %s\n", way.Way);
     }
 }
 

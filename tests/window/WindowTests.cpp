@@ -436,8 +436,9 @@ TEST_F(Window, AnOverflowIsReportedAndChangesNothing) {
         EXPECT_EQ(Texts(), expected);
         EXPECT_EQ(Marks(), marksBefore);
         EXPECT_TRUE(WaitFor([] { return Focused() == Control(idKEdit); }));
-        Enter(idBytesEdit, "1");
-        EXPECT_TRUE(WaitFor([] { return Text(idKEdit) == "0.00" && Marks() == std::array<bool, 4>{}; }));
+        Enter(idBytesEdit, "2048");
+        EXPECT_TRUE(WaitFor([] { return Text(idKEdit) == "2.00" && Marks() == std::array<bool, 4>{}; }));
+        Enter(idBytesEdit, "0");
     }
 }
 
@@ -512,7 +513,7 @@ TEST_F(Window, MinimisingHidesTheWindow) {
         {"title-bar button", [] {
              POINT button;
              ASSERT_TRUE(FindFramePoint(Form(), HTMINBUTTON, button));
-             SendClick(button);
+             XClick(button);
          }},
         {"Alt+Space then N", [] {
              ChooseFromSystemMenu(Form(), 'N');
