@@ -1,0 +1,384 @@
+// Measures two window programs from outside, alternating them under one Wine:
+//   gui_bench_driver QUANTILO_EXE FLOOR_EXE [--idle-seconds=S]
+//     start to a visible window, peak working set, idle processor time shown
+//     and hidden, a keystroke's round trip, a long paste; each with the ratio.
+//   gui_bench_driver --trace EXE KEYSTROKES
+//     starts EXE and types KEYSTROKES keystrokes between two marker lines on
+//     standard error, for a relay trace of what one keystroke calls.
+// A program's main window is its visible top-level window; its four edit
+// boxes, in z-order, are Bytes, KiB, MiB and GiB.
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kStarts = 9;
+constexpr int kKeystrokes = 1000;
+constexpr int kPastes = 5;
+constexpr std::size_t kMaxTypedLength = 18;  // digits of the Bytes box, below 2^63
+constexpr std::size_t kPastedDigits = 100000;
+constexpr DWORD kTimeoutMs = 30000;
+
+double NowMs() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return 1e3 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+struct TProgram {
+    PROCESS_INFORMATION Process{};
+    HWND Window = nullptr;
+    HWND Edits[4] = {};  // Bytes, KiB, MiB, GiB
+};
+
+struct TWindowSearch {
+    DWORD ProcessId;
+    HWND Found;
+};
+
+BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM search) {
+    auto& s = *reinterpret_cast<TWindowSearch*>(search);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != s.ProcessId || !IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
+    s.Found = window;
+    return FALSE;
+}
+
+HWND VisibleWindowOf(DWORD processId) {
+    TWindowSearch search{processId, nullptr};
+    EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// The window's edit boxes in z-order; true when there are exactly four.
+bool FindEdits(TProgram& program) {
+    int count = 0;
+    for (HWND child = GetWindow(program.Window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[64] = {};
+        GetClassNameA(child, name, sizeof name);
+        const std::size_t length = std::strlen(name);
+        if (length < 4 || lstrcmpiA(name + length - 4, "edit") != 0) continue;
+        if (count < 4) program.Edits[count] = child;
+        ++count;
+    }
+    return count == 4;
+}
+
+// Starts the program and waits for its window; the time from CreateProcess
+// to the window being visible, or a negative value on failure.
+double Start(const char* path, TProgram& program) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    std::string commandLine = std::string("\"") + path + "\"";
+    const double begin = NowMs();
+    if (!CreateProcessA(path, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &program.Process)) {
+        std::fprintf(stderr, "cannot start %s (error %lu)\n", path, GetLastError());
+        return -1;
+    }
+    while ((program.Window = VisibleWindowOf(program.Process.dwProcessId)) == nullptr) {
+        if (NowMs() - begin > kTimeoutMs) {
+            std::fprintf(stderr, "%s shows no window\n", path);
+            return -1;
+        }
+        Sleep(1);
+    }
+    const double elapsed = NowMs() - begin;
+    if (!FindEdits(program)) {
+        std::fprintf(stderr, "%s: its window has not four edit boxes\n", path);
+        return -1;
+    }
+    return elapsed;
+}
+
+void Stop(TProgram& program) {
+    PostMessageA(program.Window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(program.Process.hProcess, kTimeoutMs) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "a program did not end on WM_CLOSE; terminated\n");
+        TerminateProcess(program.Process.hProcess, 1);
+        WaitForSingleObject(program.Process.hProcess, kTimeoutMs);
+    }
+    CloseHandle(program.Process.hThread);
+    CloseHandle(program.Process.hProcess);
+    program = TProgram{};
+}
+
+double PeakWorkingSetKiB(const TProgram& program) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(program.Process.hProcess, &counters, sizeof counters);
+    return static_cast<double>(counters.PeakWorkingSetSize) / 1024;
+}
+
+double ProcessorMs(const TProgram& program) {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(program.Process.hProcess, &created, &exited, &kernel, &user);
+    const auto ticks = [](FILETIME t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e4;  // 100 ns ticks
+}
+
+std::string Text(HWND box) {
+    const auto length = static_cast<std::size_t>(SendMessageA(box, WM_GETTEXTLENGTH, 0, 0));
+    std::string text(length + 1, '\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageA(box, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+// A box shows `expected` to the display's two decimals, whatever its
+// separators: everything but digits, sign, point and exponent is dropped.
+bool Shows(HWND box, long double expected) {
+    std::string number;
+    for (char c : Text(box))
+        if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E') number += c;
+    if (number.empty()) return false;
+    const long double shown = std::strtold(number.c_str(), nullptr);
+    return std::fabs(shown - expected) <= 0.0051L + 1e-15L * std::fabs(expected);
+}
+
+// The other three boxes show the byte value in their units.
+bool OthersShow(const TProgram& program, long double bytes) {
+    return Shows(program.Edits[1], bytes / 1024) && Shows(program.Edits[2], bytes / 1024 / 1024) &&
+           Shows(program.Edits[3], bytes / 1024 / 1024 / 1024);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Percentile99(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(values.size()))) - 1];
+}
+
+// Types digits into the Bytes box behind a leading 1 up to 18 digits, then
+// deletes back to the 1, and again: each keystroke a cross-process WM_CHAR,
+// which returns once the program has handled the change. Counts in
+// `unwritten` the keystrokes after which a box did not show the conversion.
+std::vector<double> Keystrokes(const TProgram& program, int count, int& unwritten) {
+    HWND bytesBox = program.Edits[0];
+    std::string typed = "1";
+    SendMessageA(bytesBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+    SendMessageA(bytesBox, EM_SETSEL, 1, 1);
+    std::vector<double> times;
+    bool typing = true;
+    unwritten = 0;
+    for (int i = 0; i < count; ++i) {
+        if (typed.size() == kMaxTypedLength) typing = false;
+        if (typed.size() == 1) typing = true;
+        const char key = typing ? static_cast<char>('0' + (typed.size() * 7) % 10) : '\b';
+        const double begin = NowMs();
+        SendMessageA(bytesBox, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(key)), 1);
+        times.push_back(NowMs() - begin);
+        if (typing)
+            typed += key;
+        else
+            typed.pop_back();
+        if (Text(bytesBox) != typed || !OthersShow(program, std::strtold(typed.c_str(), nullptr)))
+            ++unwritten;
+    }
+    return times;
+}
+
+bool SetClipboardText(const std::string& text) {
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    const bool set = SetClipboardData(CF_TEXT, memory) != nullptr;
+    CloseClipboard();
+    return set;
+}
+
+// Pastes 1.5 with 100,000 digits (leading zeros) into the emptied KiB box;
+// `converted` tells whether the Bytes box then showed 1,536.
+std::vector<double> Pastes(const TProgram& program, bool& converted) {
+    HWND kibBox = program.Edits[1];
+    converted = true;
+    std::vector<double> times;
+    for (int i = 0; i < kPastes; ++i) {
+        SendMessageA(kibBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+        const double begin = NowMs();
+        SendMessageA(kibBox, WM_PASTE, 0, 0);
+        times.push_back(NowMs() - begin);
+        converted = converted && Shows(program.Edits[0], 1536);
+    }
+    return times;
+}
+
+bool FocusInABox(const TProgram& program) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(program.Process.dwThreadId, &info)) return false;
+    return std::find(std::begin(program.Edits), std::end(program.Edits), info.hwndFocus) !=
+           std::end(program.Edits);
+}
+
+template <class TCondition>
+bool WaitFor(TCondition condition) {
+    const double begin = NowMs();
+    while (!condition()) {
+        if (NowMs() - begin > kTimeoutMs) return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+struct TFigures {
+    std::vector<double> StartMs;
+    std::vector<double> PeakAfterStartKiB;
+    double PeakAfterRunKiB = 0;
+    double ShownIdleMs = 0;
+    double HiddenIdleMs = 0;
+    bool FocusWasInABox = false;
+    std::vector<double> KeystrokeMs;
+    int Unwritten = 0;
+    std::vector<double> PasteMs;
+    bool PasteConverted = false;
+};
+
+// One run of a program: idle shown and hidden, then typing and pasting.
+bool Session(const char* path, int idleSeconds, TFigures& figures) {
+    TProgram program;
+    if (Start(path, program) < 0) return false;
+    SetForegroundWindow(program.Window);
+    figures.FocusWasInABox = WaitFor([&] { return FocusInABox(program); });
+    double before = ProcessorMs(program);
+    Sleep(static_cast<DWORD>(idleSeconds) * 1000);
+    figures.ShownIdleMs = ProcessorMs(program) - before;
+
+    ShowWindow(program.Window, SW_HIDE);
+    WaitFor([&] { return !IsWindowVisible(program.Window); });
+    before = ProcessorMs(program);
+    Sleep(static_cast<DWORD>(idleSeconds) * 1000);
+    figures.HiddenIdleMs = ProcessorMs(program) - before;
+
+    ShowWindow(program.Window, SW_SHOW);
+    SetForegroundWindow(program.Window);
+    figures.KeystrokeMs = Keystrokes(program, kKeystrokes, figures.Unwritten);
+    figures.PasteMs = Pastes(program, figures.PasteConverted);
+    figures.PeakAfterRunKiB = PeakWorkingSetKiB(program);
+    Stop(program);
+    return true;
+}
+
+void Row(const char* what, double quantilo, double floor, const char* format = "%12.2f") {
+    std::printf("%-48s", what);
+    std::printf(format, quantilo);
+    std::printf(format, floor);
+    if (floor > 0)
+        std::printf("%10.2f\n", quantilo / floor);
+    else
+        std::printf("%10s\n", "-");
+}
+
+int Trace(const char* path, int keystrokes) {
+    SetEnvironmentVariableA("WINEDEBUG", "+relay");  // for the program, not for us
+    TProgram program;
+    if (Start(path, program) < 0) return 1;
+    SetForegroundWindow(program.Window);
+    WaitFor([&] { return FocusInABox(program); });
+    // Leaves the first keystrokes' one-time work out of the traced ones.
+    int unwritten = 0;
+    Keystrokes(program, 20, unwritten);
+    std::fprintf(stderr, "KEYSTROKES BEGIN\n");
+    std::fflush(stderr);
+    Keystrokes(program, keystrokes, unwritten);
+    std::fprintf(stderr, "KEYSTROKES END\n");
+    std::fflush(stderr);
+    Stop(program);
+    return unwritten == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--trace") == 0) return Trace(argv[2], std::atoi(argv[3]));
+    int idleSeconds = 30;
+    if (argc == 4 && std::strncmp(argv[3], "--idle-seconds=", 15) == 0) idleSeconds = std::atoi(argv[3] + 15);
+    else if (argc != 3) {
+        std::fprintf(stderr, "usage: gui_bench_driver QUANTILO_EXE FLOOR_EXE [--idle-seconds=S]\n"
+                             "       gui_bench_driver --trace EXE KEYSTROKES\n");
+        return 2;
+    }
+    const char* paths[2] = {argv[1], argv[2]};
+    TFigures figures[2];
+
+    // The first start of each program in a fresh prefix is not measured.
+    for (const char* path : paths) {
+        TProgram program;
+        if (Start(path, program) < 0) return 1;
+        Stop(program);
+    }
+    for (int i = 0; i < kStarts; ++i) {
+        for (int p = 0; p < 2; ++p) {
+            TProgram program;
+            const double ms = Start(paths[p], program);
+            if (ms < 0) return 1;
+            figures[p].StartMs.push_back(ms);
+            figures[p].PeakAfterStartKiB.push_back(PeakWorkingSetKiB(program));
+            Stop(program);
+        }
+    }
+    std::string pasted(kPastedDigits - 2, '0');
+    pasted += "1.5";
+    if (!SetClipboardText(pasted)) {
+        std::fprintf(stderr, "cannot set the clipboard\n");
+        return 1;
+    }
+    for (int p = 0; p < 2; ++p)
+        if (!Session(paths[p], idleSeconds, figures[p])) return 1;
+
+    const TFigures& q = figures[0];
+    const TFigures& f = figures[1];
+    char label[96];
+    std::printf("%-48s%12s%12s%10s\n", "", "Quantilo", "floor", "ratio");
+    std::snprintf(label, sizeof label, "start to visible window, median of %d (ms)", kStarts);
+    Row(label, Median(q.StartMs), Median(f.StartMs));
+    Row("  fastest start (ms)", *std::min_element(q.StartMs.begin(), q.StartMs.end()),
+        *std::min_element(f.StartMs.begin(), f.StartMs.end()));
+    Row("peak working set after start, median (KiB)", Median(q.PeakAfterStartKiB),
+        Median(f.PeakAfterStartKiB), "%12.0f");
+    Row("peak working set after the run below (KiB)", q.PeakAfterRunKiB, f.PeakAfterRunKiB, "%12.0f");
+    std::snprintf(label, sizeof label, "processor time, %d s shown, focus in a box (ms)", idleSeconds);
+    Row(label, q.ShownIdleMs, f.ShownIdleMs);
+    std::snprintf(label, sizeof label, "processor time, %d s hidden (ms)", idleSeconds);
+    Row(label, q.HiddenIdleMs, f.HiddenIdleMs);
+    std::snprintf(label, sizeof label, "keystroke round trip, median of %d (ms)", kKeystrokes);
+    Row(label, Median(q.KeystrokeMs), Median(f.KeystrokeMs), "%12.3f");
+    Row("keystroke round trip, 99th percentile (ms)", Percentile99(q.KeystrokeMs),
+        Percentile99(f.KeystrokeMs), "%12.3f");
+    std::snprintf(label, sizeof label, "paste of %zu digits, median of %d (ms)", kPastedDigits, kPastes);
+    Row(label, Median(q.PasteMs), Median(f.PasteMs));
+
+    bool sound = true;
+    const auto note = [&](const char* name, const char* what) {
+        std::printf("%s: %s\n", name, what);
+        sound = false;
+    };
+    for (int p = 0; p < 2; ++p) {
+        const char* name = p == 0 ? "Quantilo" : "floor";
+        if (!figures[p].FocusWasInABox) note(name, "the focus was not in a box while shown");
+        if (figures[p].Unwritten) note(name, "a keystroke left a box unconverted");
+        if (!figures[p].PasteConverted) note(name, "the paste was not converted");
+    }
+    if (sound) std::printf("every keystroke and paste had the other three boxes written\n");
+    return sound ? 0 : 1;
+}
