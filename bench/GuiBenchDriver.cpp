@@ -1,7 +1,8 @@
-// Measures two window programs from outside, alternating them under one Wine:
+// Measures two window programs from outside, taking turns under one Wine:
 //   gui_bench_driver QUANTILO_EXE FLOOR_EXE [--idle-seconds=S]
 //     start to a visible window, peak working set, idle processor time shown
-//     and hidden, a keystroke's round trip, a long paste; each with the ratio.
+//     and hidden, a keystroke's round trip, a long paste; each with the ratio
+//     of the first program to the second.
 //   gui_bench_driver --trace EXE KEYSTROKES
 //     starts EXE and types KEYSTROKES keystrokes between two marker lines on
 //     standard error, for a relay trace of what one keystroke calls.
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kStarts = 9;
 constexpr int kKeystrokes = 1000;
+constexpr int kKeystrokeTurns = 10;  // each program's keystrokes come in this many turns
 constexpr int kPastes = 5;
 constexpr std::size_t kMaxTypedLength = 18;  // digits of the Bytes box, below 2^63
 constexpr std::size_t kPastedDigits = 100000;
@@ -41,9 +43,48 @@ double NowMs() {
 
 struct TProgram {
     PROCESS_INFORMATION Process{};
+    int LinuxProcess = 0;  // the Linux process Wine runs it in
     HWND Window = nullptr;
     HWND Edits[4] = {};  // Bytes, KiB, MiB, GiB
 };
+
+// A Linux file through Wine's drive Z:, which maps "/".
+std::string LinuxFile(const std::string& path) {
+    std::string text;
+    std::string windowsPath = "Z:" + path;
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    if (std::FILE* file = std::fopen(windowsPath.c_str(), "rb")) {
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
+// The command line without quotes, its arguments apart by single spaces.
+std::string Unquoted(std::string arguments) {
+    std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+    arguments.erase(std::remove(arguments.begin(), arguments.end(), '"'), arguments.end());
+    while (!arguments.empty() && arguments.back() == ' ') arguments.pop_back();
+    return arguments;
+}
+
+// The Linux process that runs the program file `path` with no arguments, or 0.
+// Wine gives it the Windows command line.
+int LinuxProcessOf(const char* path) {
+    int found = 0;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA("Z:\\proc\\*", &entry);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        const int pid = std::atoi(entry.cFileName);
+        if (pid <= 0) continue;
+        const std::string arguments = Unquoted(LinuxFile("/proc/" + std::to_string(pid) + "/cmdline"));
+        if (lstrcmpiA(arguments.c_str(), path) == 0) found = pid;
+    } while (found == 0 && FindNextFileA(search, &entry));
+    FindClose(search);
+    return found;
+}
 
 struct TWindowSearch {
     DWORD ProcessId;
@@ -99,6 +140,11 @@ double Start(const char* path, TProgram& program) {
         Sleep(1);
     }
     const double elapsed = NowMs() - begin;
+    program.LinuxProcess = LinuxProcessOf(path);
+    if (program.LinuxProcess == 0) {
+        std::fprintf(stderr, "%s: its Linux process is not found\n", path);
+        return -1;
+    }
     if (!FindEdits(program)) {
         std::fprintf(stderr, "%s: its window has not four edit boxes\n", path);
         return -1;
@@ -125,11 +171,22 @@ double PeakWorkingSetKiB(const TProgram& program) {
     return static_cast<double>(counters.PeakWorkingSetSize) / 1024;
 }
 
+// The processor time of all the program's threads, from Linux's own count in
+// nanoseconds: Wine's GetProcessTimes does not report another process's.
 double ProcessorMs(const TProgram& program) {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(program.Process.hProcess, &created, &exited, &kernel, &user);
-    const auto ticks = [](FILETIME t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e4;  // 100 ns ticks
+    const std::string tasks = "/proc/" + std::to_string(program.LinuxProcess) + "/task/";
+    double nanoseconds = 0;
+    WIN32_FIND_DATAA entry;
+    std::string pattern = "Z:" + tasks + "*";
+    std::replace(pattern.begin(), pattern.end(), '/', '\\');
+    HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (std::atoi(entry.cFileName) > 0)
+            nanoseconds += std::strtod(LinuxFile(tasks + entry.cFileName + "/schedstat").c_str(), nullptr);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return nanoseconds / 1e6;
 }
 
 std::string Text(HWND box) {
@@ -168,33 +225,41 @@ double Percentile99(std::vector<double> values) {
 }
 
 // Types digits into the Bytes box behind a leading 1 up to 18 digits, then
-// deletes back to the 1, and again: each keystroke a cross-process WM_CHAR,
-// which returns once the program has handled the change. Counts in
-// `unwritten` the keystrokes after which a box did not show the conversion.
-std::vector<double> Keystrokes(const TProgram& program, int count, int& unwritten) {
-    HWND bytesBox = program.Edits[0];
-    std::string typed = "1";
-    SendMessageA(bytesBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
-    SendMessageA(bytesBox, EM_SETSEL, 1, 1);
-    std::vector<double> times;
-    bool typing = true;
-    unwritten = 0;
-    for (int i = 0; i < count; ++i) {
-        if (typed.size() == kMaxTypedLength) typing = false;
-        if (typed.size() == 1) typing = true;
-        const char key = typing ? static_cast<char>('0' + (typed.size() * 7) % 10) : '\b';
-        const double begin = NowMs();
-        SendMessageA(bytesBox, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(key)), 1);
-        times.push_back(NowMs() - begin);
-        if (typing)
-            typed += key;
-        else
-            typed.pop_back();
-        if (Text(bytesBox) != typed || !OthersShow(program, std::strtold(typed.c_str(), nullptr)))
-            ++unwritten;
+// deletes back to the 1, and again. Each keystroke is a cross-process
+// WM_CHAR, which returns once the program has handled the change.
+class TTypist {
+public:
+    explicit TTypist(const TProgram& program) : FProgram(program) {
+        SendMessageA(Box(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(FTyped.c_str()));
+        SendMessageA(Box(), EM_SETSEL, 1, 1);
     }
-    return times;
-}
+
+    // Counts the keystrokes after which a box did not show the conversion.
+    int Unwritten = 0;
+
+    // One keystroke's round trip in milliseconds.
+    double Keystroke() {
+        if (FTyped.size() == kMaxTypedLength) FTyping = false;
+        if (FTyped.size() == 1) FTyping = true;
+        const char key = FTyping ? static_cast<char>('0' + (FTyped.size() * 7) % 10) : '\b';
+        const double begin = NowMs();
+        SendMessageA(Box(), WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(key)), 1);
+        const double elapsed = NowMs() - begin;
+        if (FTyping)
+            FTyped += key;
+        else
+            FTyped.pop_back();
+        if (Text(Box()) != FTyped || !OthersShow(FProgram, std::strtold(FTyped.c_str(), nullptr)))
+            ++Unwritten;
+        return elapsed;
+    }
+
+private:
+    HWND Box() const { return FProgram.Edits[0]; }
+    const TProgram& FProgram;
+    std::string FTyped = "1";
+    bool FTyping = true;
+};
 
 bool SetClipboardText(const std::string& text) {
     if (!OpenClipboard(nullptr)) return false;
@@ -207,20 +272,16 @@ bool SetClipboardText(const std::string& text) {
     return set;
 }
 
-// Pastes 1.5 with 100,000 digits (leading zeros) into the emptied KiB box;
-// `converted` tells whether the Bytes box then showed 1,536.
-std::vector<double> Pastes(const TProgram& program, bool& converted) {
+// Pastes the clipboard's 1.5 with 100,000 digits into the emptied KiB box;
+// `converted` is cleared unless the Bytes box then shows 1,536.
+double Paste(const TProgram& program, bool& converted) {
     HWND kibBox = program.Edits[1];
-    converted = true;
-    std::vector<double> times;
-    for (int i = 0; i < kPastes; ++i) {
-        SendMessageA(kibBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-        const double begin = NowMs();
-        SendMessageA(kibBox, WM_PASTE, 0, 0);
-        times.push_back(NowMs() - begin);
-        converted = converted && Shows(program.Edits[0], 1536);
-    }
-    return times;
+    SendMessageA(kibBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    const double begin = NowMs();
+    SendMessageA(kibBox, WM_PASTE, 0, 0);
+    const double elapsed = NowMs() - begin;
+    converted = converted && Shows(program.Edits[0], 1536);
+    return elapsed;
 }
 
 bool FocusInABox(const TProgram& program) {
@@ -247,35 +308,65 @@ struct TFigures {
     double PeakAfterRunKiB = 0;
     double ShownIdleMs = 0;
     double HiddenIdleMs = 0;
+    double RunMs = 0;
     bool FocusWasInABox = false;
     std::vector<double> KeystrokeMs;
     int Unwritten = 0;
     std::vector<double> PasteMs;
-    bool PasteConverted = false;
+    bool PasteConverted = true;
 };
 
-// One run of a program: idle shown and hidden, then typing and pasting.
-bool Session(const char* path, int idleSeconds, TFigures& figures) {
-    TProgram program;
-    if (Start(path, program) < 0) return false;
-    SetForegroundWindow(program.Window);
-    figures.FocusWasInABox = WaitFor([&] { return FocusInABox(program); });
-    double before = ProcessorMs(program);
-    Sleep(static_cast<DWORD>(idleSeconds) * 1000);
-    figures.ShownIdleMs = ProcessorMs(program) - before;
+// Which program has the turn: 0 1, 1 0, 0 1, ..., so neither always goes first.
+int Turn(int turn) { return (turn + turn / 2) % 2; }
 
-    ShowWindow(program.Window, SW_HIDE);
-    WaitFor([&] { return !IsWindowVisible(program.Window); });
-    before = ProcessorMs(program);
-    Sleep(static_cast<DWORD>(idleSeconds) * 1000);
-    figures.HiddenIdleMs = ProcessorMs(program) - before;
-
-    ShowWindow(program.Window, SW_SHOW);
+bool Focus(const TProgram& program) {
     SetForegroundWindow(program.Window);
-    figures.KeystrokeMs = Keystrokes(program, kKeystrokes, figures.Unwritten);
-    figures.PasteMs = Pastes(program, figures.PasteConverted);
-    figures.PeakAfterRunKiB = PeakWorkingSetKiB(program);
-    Stop(program);
+    return WaitFor([&] { return FocusInABox(program); });
+}
+
+// Both programs run side by side: idle shown with the focus (one after the
+// other) and hidden (both at once), then typing and pasting in alternating
+// turns, so that both meet the same machine.
+bool Run(const char* const paths[2], int idleSeconds, TFigures figures[2]) {
+    TProgram programs[2];
+    for (int p = 0; p < 2; ++p)
+        if (Start(paths[p], programs[p]) < 0) return false;
+
+    for (int p = 0; p < 2; ++p) {
+        figures[p].FocusWasInABox = Focus(programs[p]);
+        const double before = ProcessorMs(programs[p]);
+        Sleep(static_cast<DWORD>(idleSeconds) * 1000);
+        figures[p].ShownIdleMs = ProcessorMs(programs[p]) - before;
+    }
+    double before[2];
+    for (int p = 0; p < 2; ++p) {
+        ShowWindow(programs[p].Window, SW_HIDE);
+        WaitFor([&] { return !IsWindowVisible(programs[p].Window); });
+        before[p] = ProcessorMs(programs[p]);
+    }
+    Sleep(static_cast<DWORD>(idleSeconds) * 1000);
+    for (int p = 0; p < 2; ++p) {
+        figures[p].HiddenIdleMs = ProcessorMs(programs[p]) - before[p];
+        ShowWindow(programs[p].Window, SW_SHOW);
+    }
+
+    TTypist typists[2] = {TTypist(programs[0]), TTypist(programs[1])};
+    for (int turn = 0; turn < 2 * kKeystrokeTurns; ++turn) {
+        const int p = Turn(turn);
+        Focus(programs[p]);
+        for (int i = 0; i < kKeystrokes / kKeystrokeTurns; ++i)
+            figures[p].KeystrokeMs.push_back(typists[p].Keystroke());
+    }
+    for (int turn = 0; turn < 2 * kPastes; ++turn) {
+        const int p = Turn(turn);
+        figures[p].PasteMs.push_back(Paste(programs[p], figures[p].PasteConverted));
+    }
+    for (int p = 0; p < 2; ++p) {
+        figures[p].Unwritten = typists[p].Unwritten;
+        figures[p].PeakAfterRunKiB = PeakWorkingSetKiB(programs[p]);
+        figures[p].RunMs = ProcessorMs(programs[p]);
+        Stop(programs[p]);
+    }
     return true;
 }
 
@@ -293,18 +384,17 @@ int Trace(const char* path, int keystrokes) {
     SetEnvironmentVariableA("WINEDEBUG", "+relay");  // for the program, not for us
     TProgram program;
     if (Start(path, program) < 0) return 1;
-    SetForegroundWindow(program.Window);
-    WaitFor([&] { return FocusInABox(program); });
+    Focus(program);
+    TTypist typist(program);
     // Leaves the first keystrokes' one-time work out of the traced ones.
-    int unwritten = 0;
-    Keystrokes(program, 20, unwritten);
+    for (int i = 0; i < 20; ++i) typist.Keystroke();
     std::fprintf(stderr, "KEYSTROKES BEGIN\n");
     std::fflush(stderr);
-    Keystrokes(program, keystrokes, unwritten);
+    for (int i = 0; i < keystrokes; ++i) typist.Keystroke();
     std::fprintf(stderr, "KEYSTROKES END\n");
     std::fflush(stderr);
     Stop(program);
-    return unwritten == 0 ? 0 : 1;
+    return typist.Unwritten == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -327,15 +417,14 @@ int main(int argc, char** argv) {
         if (Start(path, program) < 0) return 1;
         Stop(program);
     }
-    for (int i = 0; i < kStarts; ++i) {
-        for (int p = 0; p < 2; ++p) {
-            TProgram program;
-            const double ms = Start(paths[p], program);
-            if (ms < 0) return 1;
-            figures[p].StartMs.push_back(ms);
-            figures[p].PeakAfterStartKiB.push_back(PeakWorkingSetKiB(program));
-            Stop(program);
-        }
+    for (int turn = 0; turn < 2 * kStarts; ++turn) {
+        const int p = Turn(turn);
+        TProgram program;
+        const double ms = Start(paths[p], program);
+        if (ms < 0) return 1;
+        figures[p].StartMs.push_back(ms);
+        figures[p].PeakAfterStartKiB.push_back(PeakWorkingSetKiB(program));
+        Stop(program);
     }
     std::string pasted(kPastedDigits - 2, '0');
     pasted += "1.5";
@@ -343,8 +432,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot set the clipboard\n");
         return 1;
     }
-    for (int p = 0; p < 2; ++p)
-        if (!Session(paths[p], idleSeconds, figures[p])) return 1;
+    if (!Run(paths, idleSeconds, figures)) return 1;
 
     const TFigures& q = figures[0];
     const TFigures& f = figures[1];
@@ -367,6 +455,7 @@ int main(int argc, char** argv) {
         Percentile99(f.KeystrokeMs), "%12.3f");
     std::snprintf(label, sizeof label, "paste of %zu digits, median of %d (ms)", kPastedDigits, kPastes);
     Row(label, Median(q.PasteMs), Median(f.PasteMs));
+    Row("processor time of the whole run above (ms)", q.RunMs, f.RunMs);
 
     bool sound = true;
     const auto note = [&](const char* name, const char* what) {
