@@ -13,6 +13,11 @@
 
 namespace {
 
+// Five runs of each, of which the median counts: the machine is shared.
+void Repeated(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 constexpr const char* kTyped[] = {"1.5", "1024", "0.0009765625", "123456.789", "7e12"};
 
 void BM_EngineKeystroke(benchmark::State& state) {
@@ -25,7 +30,7 @@ void BM_EngineKeystroke(benchmark::State& state) {
         benchmark::DoNotOptimize(quantilo::FormatDisplayValue(bytes / 1024 / 1024 / 1024, 2));
     }
 }
-BENCHMARK(BM_EngineKeystroke);
+BENCHMARK(BM_EngineKeystroke)->Apply(Repeated);
 
 void BM_GlibcKeystroke(benchmark::State& state) {
     std::size_t i = 0;
@@ -40,7 +45,7 @@ void BM_GlibcKeystroke(benchmark::State& state) {
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(BM_GlibcKeystroke);
+BENCHMARK(BM_GlibcKeystroke)->Apply(Repeated);
 
 constexpr int kBatchLines = 100000;
 
@@ -65,7 +70,7 @@ void BM_BatchLines(benchmark::State& state) {
     std::fclose(in);
     std::fclose(out);
 }
-BENCHMARK(BM_BatchLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchLines)->Unit(benchmark::kMillisecond)->Apply(Repeated);
 
 // What a plain C program would do with the same lines: strtold the text after
 // the tab, snprintf the four fields into one reply line.
@@ -99,16 +104,19 @@ void BM_GlibcBatchLines(benchmark::State& state) {
     std::fclose(in);
     std::fclose(out);
 }
-BENCHMARK(BM_GlibcBatchLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlibcBatchLines)->Unit(benchmark::kMillisecond)->Apply(Repeated);
 
-// Console output, plus the time per iteration of each benchmark for the ratio.
+// Console output, plus the processor time per iteration of each benchmark for
+// the ratios: on a shared machine it varies less than the elapsed time.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Nanoseconds;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            Nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                                (run.time_unit == benchmark::kMillisecond ? 1e6 : 1);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            Nanoseconds[run.run_name.function_name] =
+                run.GetAdjustedCPUTime() * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
