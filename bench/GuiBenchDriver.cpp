@@ -6,8 +6,8 @@
 //   gui_bench_driver --trace EXE KEYSTROKES
 //     starts EXE and types KEYSTROKES keystrokes between two marker lines on
 //     standard error, for a relay trace of what one keystroke calls.
-// A program's main window is its visible top-level window; its four edit
-// boxes, in z-order, are Bytes, KiB, MiB and GiB.
+// A program's main window is its visible top-level window with four edit
+// boxes; they are, in z-order, Bytes, KiB, MiB and GiB.
 #include <windows.h>
 
 #include <psapi.h>
@@ -86,38 +86,36 @@ int LinuxProcessOf(const char* path) {
     return found;
 }
 
-struct TWindowSearch {
-    DWORD ProcessId;
-    HWND Found;
-};
-
-BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM search) {
-    auto& s = *reinterpret_cast<TWindowSearch*>(search);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != s.ProcessId || !IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
-    s.Found = window;
-    return FALSE;
-}
-
-HWND VisibleWindowOf(DWORD processId) {
-    TWindowSearch search{processId, nullptr};
-    EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-}
-
 // The window's edit boxes in z-order; true when there are exactly four.
-bool FindEdits(TProgram& program) {
+bool FindEdits(HWND window, HWND edits[4]) {
     int count = 0;
-    for (HWND child = GetWindow(program.Window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         char name[64] = {};
         GetClassNameA(child, name, sizeof name);
         const std::size_t length = std::strlen(name);
         if (length < 4 || lstrcmpiA(name + length - 4, "edit") != 0) continue;
-        if (count < 4) program.Edits[count] = child;
+        if (count < 4) edits[count] = child;
         ++count;
     }
     return count == 4;
+}
+
+BOOL CALLBACK MatchMainWindow(HWND window, LPARAM found) {
+    auto& program = *reinterpret_cast<TProgram*>(found);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != program.Process.dwProcessId || !IsWindowVisible(window) ||
+        !FindEdits(window, program.Edits))
+        return TRUE;
+    program.Window = window;
+    return FALSE;
+}
+
+// The program's visible top-level window with four edit boxes, and its boxes.
+bool FindMainWindow(TProgram& program) {
+    program.Window = nullptr;
+    EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&program));
+    return program.Window != nullptr;
 }
 
 // Starts the program and waits for its window; the time from CreateProcess
@@ -132,9 +130,9 @@ double Start(const char* path, TProgram& program) {
         std::fprintf(stderr, "cannot start %s (error %lu)\n", path, GetLastError());
         return -1;
     }
-    while ((program.Window = VisibleWindowOf(program.Process.dwProcessId)) == nullptr) {
+    while (!FindMainWindow(program)) {
         if (NowMs() - begin > kTimeoutMs) {
-            std::fprintf(stderr, "%s shows no window\n", path);
+            std::fprintf(stderr, "%s shows no window with four edit boxes\n", path);
             return -1;
         }
         Sleep(1);
@@ -143,10 +141,6 @@ double Start(const char* path, TProgram& program) {
     program.LinuxProcess = LinuxProcessOf(path);
     if (program.LinuxProcess == 0) {
         std::fprintf(stderr, "%s: its Linux process is not found\n", path);
-        return -1;
-    }
-    if (!FindEdits(program)) {
-        std::fprintf(stderr, "%s: its window has not four edit boxes\n", path);
         return -1;
     }
     return elapsed;
