@@ -82,24 +82,31 @@ void SetClipboardText(const std::string& text) {
     CloseClipboard();
 }
 
+namespace {
+
+struct TProcessWindowSearch {
+    DWORD ProcessId;
+    const char* ClassName;
+    HWND Found;
+};
+
+// A named callback: on i686 a lambda does not convert to a stdcall WNDENUMPROC.
+BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<TProcessWindowSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (owner != search.ProcessId || std::strcmp(name, search.ClassName) != 0) return TRUE;
+    search.Found = window;
+    return FALSE;
+}
+
+}  // namespace
+
 HWND FindProcessWindow(DWORD processId, const char* className) {
-    struct TSearch {
-        DWORD ProcessId;
-        const char* ClassName;
-        HWND Found;
-    } search{processId, className, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto& search = *reinterpret_cast<TSearch*>(context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            char name[64] = {};
-            GetClassNameA(window, name, sizeof name);
-            if (owner != search.ProcessId || std::strcmp(name, search.ClassName) != 0) return TRUE;
-            search.Found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TProcessWindowSearch search{processId, className, nullptr};
+    EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
     return search.Found;
 }
 
