@@ -46,6 +46,9 @@ protected:
     virtual void Notify(WORD) {}
     // The control's window asks to be drawn (WM_DRAWITEM).
     virtual void Draw(const DRAWITEMSTRUCT&) const {}
+    // Input posted to the control's window, before it is dispatched; true
+    // when the control took it.
+    virtual bool PreprocessMessage(const MSG&) { return false; }
 
     TForm& FOwner;
 

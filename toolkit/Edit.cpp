@@ -1,27 +1,19 @@
 #include "Edit.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include "Form.h"
 #include "Win32Error.h"
-#include "Window.h"
 
 namespace quantilo::toolkit {
 
 TEdit::TEdit(TForm& owner, int id, TBounds design, const TFontDesign* font)
     : TControl(owner, id, design, font) {}
 
-TEdit::~TEdit() {
-    if (Handle()) RemoveWindowSubclass(Handle(), SubclassProc, 0);
-}
-
 HWND TEdit::CreateWindowHandle(HWND parent, RECT bounds) {
     HWND edit = CreateChild(parent, bounds, "EDIT", FText.c_str(),
                             WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE);
     SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);  // no limit beyond the control's own
-    Win32Check(SetWindowSubclass(edit, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this)),
-               "SetWindowSubclass");
     return edit;
 }
 
@@ -43,7 +35,14 @@ void TEdit::SetText(const std::string& text) {
 void TEdit::SelectAll() { SendMessageA(Handle(), EM_SETSEL, 0, -1); }
 
 void TEdit::Notify(WORD code) {
-    if (code == EN_CHANGE) TextChanged();
+    switch (code) {
+    case EN_CHANGE:
+        TextChanged();
+        break;
+    case EN_SETFOCUS:
+        FOwner.ControlFocused(*this);
+        break;
+    }
 }
 
 void TEdit::TextChanged() {
@@ -57,53 +56,40 @@ void TEdit::TextChanged() {
     if (OnChange) OnChange(*this);
 }
 
-LRESULT TEdit::HandleLeftButtonUp(WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = DefSubclassProc(Handle(), WM_LBUTTONUP, wParam, lParam);
+// A key that OnKeyDown sets to 0 never reaches the box.
+bool TEdit::KeyDown(WPARAM wParam) {
+    WORD key = static_cast<WORD>(wParam);
+    if (OnKeyDown) OnKeyDown(key);
+    return key == 0;
+}
+
+// The box handles the release first (it ends its own selection), then a
+// release inside the box after a press in it is a click.
+bool TEdit::LeftButtonUp(const MSG& message) {
+    DispatchMessageA(&message);
     const bool pressedHere = FLeftPressed;
     FLeftPressed = false;
     RECT client;
     GetClientRect(Handle(), &client);
-    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const POINT point{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
     if (pressedHere && PtInRect(&client, point) && OnClick) OnClick(*this);
-    return result;
+    return true;
 }
 
-LRESULT TEdit::HandleKeyDown(WPARAM wParam, LPARAM lParam) {
-    WORD key = static_cast<WORD>(wParam);
-    if (OnKeyDown) OnKeyDown(key);
-    if (key == 0) return 0;
-    return DefSubclassProc(Handle(), WM_KEYDOWN, key, lParam);
-}
-
-LRESULT TEdit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
+bool TEdit::PreprocessMessage(const MSG& message) {
+    switch (message.message) {
+    case WM_KEYDOWN:
+        return KeyDown(message.wParam);
     case WM_LBUTTONDOWN:
         FLeftPressed = true;
-        break;
+        return false;
     case WM_LBUTTONDBLCLK:
         FLeftPressed = false;  // the box's own double-click selection stays
-        break;
+        return false;
     case WM_LBUTTONUP:
-        return HandleLeftButtonUp(wParam, lParam);
-    case WM_KEYDOWN:
-        return HandleKeyDown(wParam, lParam);
-    case WM_SETFOCUS:
-        FOwner.ControlFocused(*this);
-        break;
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(Handle(), SubclassProc, 0);
-        break;
-    }
-    return DefSubclassProc(Handle(), message, wParam, lParam);
-}
-
-LRESULT CALLBACK TEdit::SubclassProc(HWND, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR, DWORD_PTR self) noexcept {
-    try {
-        return reinterpret_cast<TEdit*>(self)->HandleMessage(message, wParam, lParam);
-    } catch (...) {
-        ReportCurrentFailure();
-        return 0;
+        return LeftButtonUp(message);
+    default:
+        return false;
     }
 }
 

@@ -11,10 +11,11 @@ namespace quantilo::toolkit {
 // The virtual-key code of a key pressed; setting it to 0 consumes the key.
 using TKeyEvent = std::function<void(WORD& key)>;
 
+// The box is the system's own, unsubclassed: what it adds sees the posted
+// input in the message loop and the notifications the box sends its form.
 class TEdit final : public TControl {
 public:
     TEdit(TForm& owner, int id, TBounds design, const TFontDesign* font);
-    ~TEdit() override;
 
     // Raised synchronously, once per real change of the text, whoever made it.
     std::function<void(TEdit& sender)> OnChange;
@@ -30,12 +31,10 @@ public:
 private:
     HWND CreateWindowHandle(HWND parent, RECT bounds) override;
     void Notify(WORD code) override;
+    bool PreprocessMessage(const MSG& message) override;
     void TextChanged();
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleLeftButtonUp(WPARAM wParam, LPARAM lParam);
-    LRESULT HandleKeyDown(WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam, UINT_PTR id, DWORD_PTR self) noexcept;
+    bool KeyDown(WPARAM wParam);
+    bool LeftButtonUp(const MSG& message);
 
     std::string FText;  // the text as last reported, so only real changes raise OnChange
     bool FWriting = false;  // SetText's own write: its text is known, not read back

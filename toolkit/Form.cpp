@@ -116,7 +116,10 @@ void TForm::ReleaseResources() noexcept {
 void TForm::SetVisible(bool visible) {
     if (!visible) {
         VisibilityChanged(false);
-        if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+        if (!HandleAllocated()) return;
+        // A hidden window that keeps the focus keeps its caret blinking.
+        if (IsChild(Handle(), GetFocus())) SetFocus(nullptr);
+        ShowWindow(Handle(), SW_HIDE);
         return;
     }
     HandleNeeded();
@@ -124,6 +127,8 @@ void TForm::SetVisible(bool visible) {
     if (WindowState == wsMinimized) WindowState = wsNormal;
     VisibilityChanged(true);
     ShowWindow(Handle(), WindowState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    // Still the active window while hidden, it gets no activation to refocus by.
+    if (GetActiveWindow() == Handle()) FocusActiveControl();
 }
 
 // The main form's task-bar button is the application window's: it follows.
@@ -148,10 +153,14 @@ void TForm::SelectNext(bool forward) {
 }
 
 bool TForm::PreprocessMessage(const MSG& message) {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
-    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
-    SelectNext(GetKeyState(VK_SHIFT) >= 0);
-    return true;
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
+        GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+        SelectNext(GetKeyState(VK_SHIFT) >= 0);
+        return true;
+    }
+    for (TControl* control : FControls)
+        if (control->Handle() == message.hwnd) return control->PreprocessMessage(message);
+    return false;
 }
 
 LRESULT TForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
