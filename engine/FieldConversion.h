@@ -3,7 +3,7 @@
 // marked as invalid.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace quantilo {
@@ -31,9 +31,9 @@ protected:
 };
 
 // An amount whose product with 1,024 leaves the extended range.
-class EOverflow : public std::runtime_error {
+class EOverflow : public std::exception {
 public:
-    EOverflow() : std::runtime_error("Floating point overflow") {}
+    const char* what() const noexcept override { return "Floating point overflow"; }
 };
 
 // The conversion between the fields. The owner attaches each change handler

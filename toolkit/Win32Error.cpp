@@ -1,13 +1,11 @@
 #include "Win32Error.h"
 
-#include <string>
-
 namespace quantilo::toolkit {
 
 EWin32Error::EWin32Error(const char* call, DWORD code, const void* address)
-    : std::runtime_error(std::string(call) + " failed with error " + std::to_string(code)),
-      FCode(code),
-      FAddress(address) {}
+    : FCode(code), FAddress(address) {
+    wsprintfA(FMessage, "%.60s failed with error %lu", call, code);
+}
 
 // Not inlined, so that the return address is in the code that made the call.
 [[gnu::noinline]] void RaiseLastWin32Error(const char* call) {

@@ -7,13 +7,23 @@
 
 namespace quantilo::toolkit {
 
+namespace {
+
+// A failure of no known kind: it has no message of its own.
+class EUnknownFailure final : public std::exception {
+public:
+    const char* what() const noexcept override { return "Unknown failure"; }
+};
+
+}  // namespace
+
 void ReportCurrentFailure() noexcept {
     try {
         throw;
     } catch (const std::exception& failure) {
         if (Application) Application->ReportFailure(failure);
     } catch (...) {
-        if (Application) Application->ReportFailure(std::runtime_error("Unknown failure"));
+        if (Application) Application->ReportFailure(EUnknownFailure());
     }
 }
 
