@@ -22,6 +22,10 @@
 
 namespace {
 
+// The notification-area icon of both programs: its identifier and message.
+constexpr UINT kTrayIconId = 100;
+constexpr UINT kTrayMessage = WM_USER + 1;
+
 constexpr int kStarts = 9;
 constexpr int kKeystrokes = 1000;
 constexpr int kKeystrokeTurns = 10;  // each program's keystrokes come in this many turns
@@ -333,15 +337,17 @@ bool Run(const char* const paths[2], int idleSeconds, TFigures figures[2]) {
         figures[p].ShownIdleMs = ProcessorMs(programs[p]) - before;
     }
     double before[2];
+    // Hidden as their user hides them: a press on the notification-area icon.
     for (int p = 0; p < 2; ++p) {
-        ShowWindow(programs[p].Window, SW_HIDE);
+        PostMessageA(programs[p].Window, kTrayMessage, kTrayIconId, WM_LBUTTONDOWN);
         WaitFor([&] { return !IsWindowVisible(programs[p].Window); });
         before[p] = ProcessorMs(programs[p]);
     }
     Sleep(static_cast<DWORD>(idleSeconds) * 1000);
     for (int p = 0; p < 2; ++p) {
         figures[p].HiddenIdleMs = ProcessorMs(programs[p]) - before[p];
-        ShowWindow(programs[p].Window, SW_SHOW);
+        PostMessageA(programs[p].Window, kTrayMessage, kTrayIconId, WM_LBUTTONDOWN);
+        WaitFor([&] { return IsWindowVisible(programs[p].Window); });
     }
 
     TTypist typists[2] = {TTypist(programs[0]), TTypist(programs[1])};
