@@ -45,8 +45,13 @@ desktop_start() {
   fi
   DESKTOP_PREFIX=$(mktemp -d /tmp/quantilo-wine.XXXXXX)
   export WINEPREFIX="$DESKTOP_PREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # A new prefix can get the inode of one just removed, and with it the
+  # socket of that prefix's server if it has not quite gone: end it first.
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  /usr/lib/wine/wineserver -w 2>/dev/null || true
   /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
   /usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
+  [ -d "$WINEPREFIX/drive_c/windows/Fonts" ] || echo "desktop_start: wineboot did not set up $WINEPREFIX" >&2
   desktop_install_fonts
   settings="$WINEPREFIX/desktop.reg"
   cat >"$settings" <<REG
