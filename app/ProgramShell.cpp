@@ -21,10 +21,8 @@ namespace {
 constexpr const char* kStartupFailureCaption = "Application Error";
 
 std::string ModuleName() {
-    char path[MAX_PATH + 1] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string full = path;
-    return full.substr(full.find_last_of('\\') + 1);
+    const std::string path = toolkit::ProgramFilePath();
+    return path.substr(path.find_last_of('\\') + 1);
 }
 
 const void* FailureAddress(const std::exception& failure) {

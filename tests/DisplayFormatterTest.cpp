@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "ExtendedBits.h"
 #include "NumberSettingsScope.h"
 #include "NumberText.h"
 
@@ -116,13 +117,6 @@ TEST(FormatDisplayValue, OtherSeparators) {
     }
 }
 
-long double FromBits(std::uint16_t signExponent, std::uint64_t significand) {
-    long double value = 0;
-    std::memcpy(&value, &significand, sizeof significand);
-    std::memcpy(reinterpret_cast<char*>(&value) + 8, &signExponent, sizeof signExponent);
-    return value;
-}
-
 // Every class of 10-byte pattern, those the processor never makes included.
 TEST(FormatDisplayValue, EveryClassOfBitPattern) {
     const TNumberSettingsScope separators('.', ',');
@@ -150,7 +144,7 @@ TEST(FormatDisplayValue, EveryClassOfBitPattern) {
         {"-1.5", 0xBFFF, kLead | kLead >> 1, "-2", "-1.50"},
     };
     for (const auto& c : cases) {
-        const long double value = FromBits(c.SignExponent, c.Significand);
+        const long double value = ExtendedFromBits(c.SignExponent, c.Significand);
         EXPECT_EQ(FormatDisplayValue(value, 0), c.Bytes) << c.Class;
         EXPECT_EQ(FormatDisplayValue(value, 2), c.Decimals) << c.Class;
     }

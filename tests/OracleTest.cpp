@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "ExtendedBits.h"
 #include "Extended.h"
 #include "ExtendedOracle.h"
 #include "NumberSettingsScope.h"
@@ -70,13 +71,6 @@ protected:
     std::uint64_t FComparisons = 0;
 };
 
-long double FromBits(std::uint16_t signExponent, std::uint64_t significand) {
-    long double value = 0;
-    std::memcpy(&value, &significand, sizeof significand);
-    std::memcpy(reinterpret_cast<char*>(&value) + 8, &signExponent, sizeof signExponent);
-    return value;
-}
-
 TEST_F(Oracle, EveryTableEntryIsThePowerRoundedOnce) {
     for (int i = 0; i < 32; ++i)
         EXPECT_TRUE(Compared(SameExtended(PowersOfTenLow[i], oracle::PowerOfTen(i)))) << i;
@@ -112,7 +106,7 @@ TEST_F(Oracle, RandomValuesInBothDisplayForms) {
         const int field = i % 4 == 0 ? exponentField(FRandom) : nearOne(FRandom);
         const std::uint64_t significand = FRandom() | std::uint64_t{1} << 63;
         const std::uint16_t sign = FRandom() % 2 ? 0x8000 : 0;
-        ExpectDisplay(FromBits(static_cast<std::uint16_t>(sign | field), significand));
+        ExpectDisplay(ExtendedFromBits(static_cast<std::uint16_t>(sign | field), significand));
     }
     // Whole numbers of bytes and their binary fractions, as the fields hold.
     for (std::uint64_t i = 0; i < 20000 * kScale; ++i) {

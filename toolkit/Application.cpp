@@ -14,13 +14,13 @@ constexpr DWORD kApplicationStyle = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS
 // Shown or hidden without being activated, moved or resized.
 constexpr UINT kFollowFlags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
 
+}  // namespace
+
 std::string ProgramFilePath() {
     char path[MAX_PATH + 1] = {};
     Win32Check(GetModuleFileNameA(nullptr, path, MAX_PATH), "GetModuleFileNameA");
     return path;
 }
-
-}  // namespace
 
 std::string ProgramTitleFromPath(std::string path) {
     // 1. to 3. The file name, cut at its first dot.
@@ -86,8 +86,9 @@ void TApplication::ShowMainForm() {
 
 bool TApplication::PreprocessMessage(const MSG& message) const {
     const HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    if (root == nullptr) return false;
     for (const auto& form : FForms)
-        if (root != nullptr && form->Handle() == root) return form->PreprocessMessage(message);
+        if (form->Handle() == root) return form->PreprocessMessage(message);
     return false;
 }
 

@@ -88,6 +88,9 @@ extern TApplication* Application;
 // character of lower code (a space, "!", ")", "-").
 std::string FailureText(std::string message);
 
+// The full path of the program file.
+std::string ProgramFilePath();
+
 // The program title for a program file's full path: the file name without
 // its extension (cut at the first dot), all but the first character in lower case.
 std::string ProgramTitleFromPath(std::string path);

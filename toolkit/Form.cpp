@@ -65,6 +65,7 @@ void TForm::HandleNeeded() {
                         .Owner = Application ? Application->Handle() : nullptr});
     LoadIcons();
     CreateControls();
+    // The controls are windows too, made after the form's own reset.
     if (Application) Application->ResetFloatingPoint();
 }
 
@@ -128,7 +129,7 @@ void TForm::SetVisible(bool visible) {
     VisibilityChanged(true);
     ShowWindow(Handle(), WindowState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     // Still the active window while hidden, it gets no activation to refocus by.
-    if (GetActiveWindow() == Handle()) FocusActiveControl();
+    if (GetActiveWindow() == Handle() && !IsChild(Handle(), GetFocus())) FocusActiveControl();
 }
 
 // The main form's task-bar button is the application window's: it follows.

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "Driver.h"
@@ -46,6 +45,17 @@ bool TracedNotifyIcon(DWORD threadId, DWORD command) {
     return false;
 }
 
+// Starts a command with the program's calls of Shell_NotifyIconA traced
+// (the prefix limits the relay trace to that function).
+bool StartTraced(std::string commandLine, const STARTUPINFOA& startup, PROCESS_INFORMATION& process) {
+    STARTUPINFOA info = startup;
+    SetEnvironmentVariableA("WINEDEBUG", "+relay");
+    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &info, &process);
+    SetEnvironmentVariableA("WINEDEBUG", "-all");
+    return started != FALSE;
+}
+
 // A Quantilo.exe started by the test, with its two windows, ended by the
 // test if it is still running at the end.
 class TProgram {
@@ -58,13 +68,7 @@ public:
             startup.dwFlags = STARTF_USESHOWWINDOW;
             startup.wShowWindow = static_cast<WORD>(showCommand);
         }
-        std::string commandLine = "\"" + path + "\"";
-        // The program's calls of Shell_NotifyIconA are traced (the prefix
-        // limits the relay trace to that function).
-        SetEnvironmentVariableA("WINEDEBUG", "+relay");
-        const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                            nullptr, nullptr, &startup, &FProcess);
-        SetEnvironmentVariableA("WINEDEBUG", "-all");
+        const bool started = StartTraced("\"" + path + "\"", startup, FProcess);
         if (!started) {
             ADD_FAILURE() << "cannot start " << path;
             return;
@@ -198,10 +202,7 @@ TEST(Shell, TheStartCommandsMinAndMax) {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION start{};
-        SetEnvironmentVariableA("WINEDEBUG", "+relay");
-        ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &start));
-        SetEnvironmentVariableA("WINEDEBUG", "-all");
+        ASSERT_TRUE(StartTraced(commandLine, startup, start));
         CloseHandle(start.hThread);
         CloseHandle(start.hProcess);
         HWND main = nullptr;
