@@ -1,4 +1,4 @@
-#include "ProgramShell.h"
+#include "app/ProgramShell.h"
 
 #include <windows.h>
 
@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "../engine/NumberSettings.h"
-#include "../engine/X87ControlWord.h"
-#include "../toolkit/Win32Error.h"
+#include "engine/NumberSettings.h"
+#include "engine/X87ControlWord.h"
+#include "toolkit/Win32Error.h"
 
 namespace quantilo {
 

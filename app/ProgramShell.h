@@ -7,7 +7,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "../toolkit/Application.h"
+#include "toolkit/Application.h"
 
 namespace quantilo {
 

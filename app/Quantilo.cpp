@@ -1,8 +1,8 @@
 // The program's main block.
 #include <windows.h>
 
-#include "../ui/MainFormUnit.h"
-#include "ProgramShell.h"
+#include "ui/MainFormUnit.h"
+#include "app/ProgramShell.h"
 
 using namespace quantilo;
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "CliConversion.h"
-#include "NumberText.h"
+#include "cli/CliConversion.h"
+#include "engine/NumberText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CliConversion.h"
+#include "cli/CliConversion.h"
 
 #include <cerrno>
 #include <vector>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "../engine/MemoryFields.h"
+#include "engine/MemoryFields.h"
 
 namespace quantilo::cli {
 

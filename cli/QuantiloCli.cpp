@@ -10,9 +10,9 @@
 #include <io.h>
 #endif
 
-#include "../engine/NumberSettings.h"
-#include "../engine/X87ControlWord.h"
-#include "CliConversion.h"
+#include "engine/NumberSettings.h"
+#include "engine/X87ControlWord.h"
+#include "cli/CliConversion.h"
 
 using namespace quantilo;
 

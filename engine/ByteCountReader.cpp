@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "NumberText.h"
+#include "engine/NumberText.h"
 
 namespace quantilo {
 

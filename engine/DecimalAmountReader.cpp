@@ -1,8 +1,8 @@
 #include <cstdint>
 
-#include "NumberSettings.h"
-#include "NumberText.h"
-#include "X87ControlWord.h"
+#include "engine/NumberSettings.h"
+#include "engine/NumberText.h"
+#include "engine/X87ControlWord.h"
 
 namespace quantilo {
 

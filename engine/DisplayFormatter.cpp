@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "NumberSettings.h"
-#include "NumberText.h"
-#include "X87ControlWord.h"
+#include "engine/NumberSettings.h"
+#include "engine/NumberText.h"
+#include "engine/X87ControlWord.h"
 
 namespace quantilo {
 

@@ -1,8 +1,8 @@
-#include "FieldConversion.h"
+#include "engine/FieldConversion.h"
 
 #include <cmath>
 
-#include "NumberText.h"
+#include "engine/NumberText.h"
 
 namespace quantilo {
 

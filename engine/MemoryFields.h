@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "FieldConversion.h"
+#include "engine/FieldConversion.h"
 
 namespace quantilo {
 

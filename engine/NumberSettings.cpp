@@ -1,6 +1,6 @@
-#include "NumberSettings.h"
+#include "engine/NumberSettings.h"
 
-#include "NumberSettingsRules.h"
+#include "engine/NumberSettingsRules.h"
 
 namespace quantilo {
 

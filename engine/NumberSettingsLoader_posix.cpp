@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "NumberSettings.h"
-#include "NumberSettingsRules.h"
+#include "engine/NumberSettings.h"
+#include "engine/NumberSettingsRules.h"
 
 namespace quantilo {
 

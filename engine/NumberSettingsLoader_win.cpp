@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "NumberSettings.h"
-#include "NumberSettingsRules.h"
+#include "engine/NumberSettings.h"
+#include "engine/NumberSettingsRules.h"
 
 namespace quantilo {
 

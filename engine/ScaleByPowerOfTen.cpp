@@ -1,8 +1,8 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "NumberText.h"
-#include "PowersOfTenTables.h"
+#include "engine/NumberText.h"
+#include "engine/PowersOfTenTables.h"
 
 namespace quantilo {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "NumberText.h"
+#include "engine/NumberText.h"
 
 namespace quantilo {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "CliConversion.h"
-#include "NumberSettingsScope.h"
+#include "cli/CliConversion.h"
+#include "tests/NumberSettingsScope.h"
 
 namespace quantilo::cli {
 namespace {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "NumberSettingsScope.h"
-#include "NumberText.h"
-#include "X87ControlWord.h"
+#include "tests/NumberSettingsScope.h"
+#include "engine/NumberText.h"
+#include "engine/X87ControlWord.h"
 
 namespace quantilo {
 namespace {

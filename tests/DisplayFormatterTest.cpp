@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "ExtendedBits.h"
-#include "NumberSettingsScope.h"
-#include "NumberText.h"
+#include "tests/ExtendedBits.h"
+#include "tests/NumberSettingsScope.h"
+#include "engine/NumberText.h"
 
 namespace quantilo {
 namespace {

@@ -1,4 +1,4 @@
-#include "ExtendedOracle.h"
+#include "tests/ExtendedOracle.h"
 
 #include <mpfr.h>
 

@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "MemoryFields.h"
-#include "NumberSettingsScope.h"
+#include "engine/MemoryFields.h"
+#include "tests/NumberSettingsScope.h"
 
 namespace quantilo {
 namespace {

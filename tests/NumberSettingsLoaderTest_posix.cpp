@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "NumberSettings.h"
-#include "NumberSettingsRules.h"
+#include "engine/NumberSettings.h"
+#include "engine/NumberSettingsRules.h"
 
 namespace quantilo {
 namespace {

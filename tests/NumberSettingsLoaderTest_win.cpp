@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "NumberSettings.h"
+#include "engine/NumberSettings.h"
 
 namespace quantilo {
 namespace {

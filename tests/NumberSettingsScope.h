@@ -1,7 +1,7 @@
 // Sets the process-wide separators for one test and puts the old ones back.
 #pragma once
 
-#include "NumberSettings.h"
+#include "engine/NumberSettings.h"
 
 namespace quantilo {
 

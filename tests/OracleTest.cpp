@@ -11,12 +11,12 @@
 #include <random>
 #include <string>
 
-#include "ExtendedBits.h"
-#include "Extended.h"
-#include "ExtendedOracle.h"
-#include "NumberSettingsScope.h"
-#include "NumberText.h"
-#include "PowersOfTenTables.h"
+#include "tests/ExtendedBits.h"
+#include "engine/Extended.h"
+#include "tests/ExtendedOracle.h"
+#include "tests/NumberSettingsScope.h"
+#include "engine/NumberText.h"
+#include "engine/PowersOfTenTables.h"
 
 namespace quantilo {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Extended.h"
-#include "PowersOfTenTables.h"
+#include "engine/Extended.h"
+#include "engine/PowersOfTenTables.h"
 
 namespace quantilo {
 namespace {

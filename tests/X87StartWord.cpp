@@ -1,6 +1,6 @@
 // Preloaded into the console tool by its end-to-end test: the process starts
 // under a 53-bit precision word, as some runtimes leave it.
-#include "X87ControlWord.h"
+#include "engine/X87ControlWord.h"
 
 namespace {
 

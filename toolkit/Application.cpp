@@ -1,6 +1,6 @@
-#include "Application.h"
+#include "toolkit/Application.h"
 
-#include "Win32Error.h"
+#include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Form.h"
-#include "Window.h"
+#include "toolkit/Form.h"
+#include "toolkit/Window.h"
 
 namespace quantilo::toolkit {
 

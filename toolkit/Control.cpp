@@ -1,7 +1,7 @@
-#include "Control.h"
+#include "toolkit/Control.h"
 
-#include "Form.h"
-#include "Win32Error.h"
+#include "toolkit/Form.h"
+#include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
 

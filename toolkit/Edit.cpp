@@ -1,9 +1,9 @@
-#include "Edit.h"
+#include "toolkit/Edit.h"
 
 #include <windowsx.h>
 
-#include "Form.h"
-#include "Win32Error.h"
+#include "toolkit/Form.h"
+#include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "Control.h"
+#include "toolkit/Control.h"
 
 namespace quantilo::toolkit {
 

@@ -1,7 +1,7 @@
-#include "Form.h"
+#include "toolkit/Form.h"
 
-#include "Application.h"
-#include "Win32Error.h"
+#include "toolkit/Application.h"
+#include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
 

@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Control.h"
-#include "Edit.h"
-#include "Window.h"
+#include "toolkit/Control.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Window.h"
 
 namespace quantilo::toolkit {
 

@@ -1,4 +1,4 @@
-#include "Win32Error.h"
+#include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
 

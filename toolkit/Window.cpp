@@ -1,9 +1,9 @@
-#include "Window.h"
+#include "toolkit/Window.h"
 
 #include <exception>
 
-#include "Application.h"
-#include "Win32Error.h"
+#include "toolkit/Application.h"
+#include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
 

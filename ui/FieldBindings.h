@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "../engine/FieldConversion.h"
-#include "../toolkit/Control.h"
-#include "../toolkit/Edit.h"
+#include "engine/FieldConversion.h"
+#include "toolkit/Control.h"
+#include "toolkit/Edit.h"
 
 namespace quantilo {
 

@@ -1,8 +1,8 @@
-#include "MainFormUnit.h"
+#include "ui/MainFormUnit.h"
 
 #include <cstddef>
 
-#include "../toolkit/Application.h"
+#include "toolkit/Application.h"
 
 namespace quantilo {
 

@@ -6,11 +6,11 @@
 
 #include <shellapi.h>
 
-#include "../engine/FieldConversion.h"
-#include "../toolkit/Control.h"
-#include "../toolkit/Edit.h"
-#include "../toolkit/Form.h"
-#include "FieldBindings.h"
+#include "engine/FieldConversion.h"
+#include "toolkit/Control.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Form.h"
+#include "ui/FieldBindings.h"
 
 namespace quantilo {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "CliConversion.h"
-#include "FuzzProperties.h"
-#include "NumberSettings.h"
+#include "cli/CliConversion.h"
+#include "tests/fuzz/FuzzProperties.h"
+#include "engine/NumberSettings.h"
 
 namespace {
 

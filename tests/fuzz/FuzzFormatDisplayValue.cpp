@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "Extended.h"
-#include "ExtendedOracle.h"
-#include "FuzzProperties.h"
-#include "NumberSettings.h"
-#include "NumberText.h"
+#include "engine/Extended.h"
+#include "tests/ExtendedOracle.h"
+#include "tests/fuzz/FuzzProperties.h"
+#include "engine/NumberSettings.h"
+#include "engine/NumberText.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quantilo::oracle::UseExtendedRange();

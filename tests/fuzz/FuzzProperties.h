@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "X87ControlWord.h"
+#include "engine/X87ControlWord.h"
 
 namespace quantilo::fuzz {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "FuzzProperties.h"
-#include "NumberText.h"
+#include "tests/fuzz/FuzzProperties.h"
+#include "engine/NumberText.h"
 
 namespace {
 

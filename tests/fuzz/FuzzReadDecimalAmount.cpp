@@ -8,11 +8,11 @@
 #include <limits>
 #include <string_view>
 
-#include "Extended.h"
-#include "ExtendedOracle.h"
-#include "FuzzProperties.h"
-#include "NumberSettings.h"
-#include "NumberText.h"
+#include "engine/Extended.h"
+#include "tests/ExtendedOracle.h"
+#include "tests/fuzz/FuzzProperties.h"
+#include "engine/NumberSettings.h"
+#include "engine/NumberText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Application.h"
+#include "toolkit/Application.h"
 
 namespace quantilo::toolkit {
 namespace {

@@ -1,4 +1,4 @@
-#include "Driver.h"
+#include "tests/window/Driver.h"
 
 #include <shellapi.h>
 

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "../../app/ProgramShell.h"
-#include "../../toolkit/Win32Error.h"
-#include "../../ui/MainFormUnit.h"
-#include "Driver.h"
+#include "app/ProgramShell.h"
+#include "toolkit/Win32Error.h"
+#include "ui/MainFormUnit.h"
+#include "tests/window/Driver.h"
 
 namespace quantilo {
 namespace {

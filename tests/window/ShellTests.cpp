@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "Driver.h"
+#include "tests/window/Driver.h"
 
 using namespace driver;
 

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Driver.h"
+#include "tests/window/Driver.h"
 
 using namespace driver;
 
