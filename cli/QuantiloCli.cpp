@@ -32,6 +32,7 @@ constexpr const char* kUsage =
     "      --decimal=C    decimal separator C (nothing: none)\n"
     "      --thousands=C  thousands separator C (nothing: none)\n"
     "      --help         display this help and exit\n"
+    "      --version      output version information and exit\n"
     "\n"
     "Without --decimal and --thousands the separators come from the locale.\n"
     "Exit status: 0 if converted, 1 if TEXT is invalid, the conversion overflows\n"
@@ -84,6 +85,7 @@ int FinishOutput() {
 struct TOptions {
     bool Batch = false;
     bool Help = false;
+    bool Version = false;
     int FirstOperand = 0;
 };
 
@@ -113,7 +115,7 @@ bool ReadOptions(int argc, char** argv, TOptions& options, std::string& error) {
         const std::string_view name = arg.substr(0, equals);
         const bool hasValue = equals != std::string_view::npos;
         const std::string_view value = hasValue ? arg.substr(equals + 1) : std::string_view();
-        if ((name == "--batch" || name == "--help") && hasValue) {
+        if ((name == "--batch" || name == "--help" || name == "--version") && hasValue) {
             error = "option '" + std::string(name) + "' doesn't allow an argument";
             return false;
         }
@@ -121,6 +123,8 @@ bool ReadOptions(int argc, char** argv, TOptions& options, std::string& error) {
             options.Batch = true;
         } else if (name == "--help") {
             options.Help = true;
+        } else if (name == "--version") {
+            options.Version = true;
         } else if (name == "--decimal" || name == "--thousands") {
             if (!hasValue) {
                 error = "option '" + std::string(name) + "' requires an argument";
@@ -186,6 +190,10 @@ int main(int argc, char** argv) {
     if (!ReadOptions(argc, argv, options, error)) return UsageError(error);
     if (options.Help) {
         std::fputs(kUsage, stdout);
+        return FinishOutput();
+    }
+    if (options.Version) {
+        std::fputs("quantilo-cli (Quantilo) " QUANTILO_VERSION "\n", stdout);
         return FinishOutput();
     }
     const int operands = argc - options.FirstOperand;
