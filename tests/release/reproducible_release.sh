@@ -8,6 +8,7 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 commit=$(git -C "$source" rev-parse HEAD)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+trap 'exit 1' INT TERM
 first="$scratch/a"
 second="$scratch/second-clone/of-the-same-commit"
 unset SOURCE_DATE_EPOCH
@@ -42,7 +43,8 @@ for file in "$first"/dist/*; do
         "$build/dist/$name" "$build/unpacked/$name"
     done
     (cd "$first/unpacked/$name" && find . -type f | sort) | while read -r entry; do
-      cmp "$first/unpacked/$name/$entry" "$second/unpacked/$name/$entry" | sed "s|^|  |" || true
+      difference=$(cmp "$first/unpacked/$name/$entry" "$second/unpacked/$name/$entry" 2>&1) ||
+        echo "  ${entry#./}: first difference at ${difference##*differ: }"
     done
     ;;
   esac
