@@ -69,7 +69,9 @@ def check_sums(dist: Path, archives: list[str]) -> None:
 
 def read_zip(archive: Path, date: int) -> dict[str, bytes]:
     """The entries of a zip, after checking their order, dates and modes."""
-    expected_time = time.gmtime(date)[:6]
+    # A zip entry's time holds seconds in steps of two.
+    *day_and_time, seconds = time.gmtime(date)[:6]
+    expected_time = (*day_and_time, seconds - seconds % 2)
     with zipfile.ZipFile(archive) as packed:
         entries = packed.infolist()
         names = [entry.filename for entry in entries]
@@ -153,8 +155,9 @@ def check_pe(label: str, path: Path, tools: str, subsystem: int, version: str) -
 def check_linux_tool(path: Path) -> None:
     dynamic = run("objdump", "-p", str(path))
     libraries = set(re.findall(r"NEEDED\s+(\S+)", dynamic))
-    check(libraries and libraries <= GLIBC_LIBRARIES,
-          f"linux quantilo-cli: needs {sorted(libraries - GLIBC_LIBRARIES) or 'no glibc'}")
+    if not check(libraries and libraries <= GLIBC_LIBRARIES,
+                 f"linux quantilo-cli: needs {sorted(libraries)}, not glibc's libraries alone"):
+        return
     versions = {tuple(map(int, found.split(".")))
                 for found in re.findall(r"GLIBC_(\d+(?:\.\d+)+)", run("objdump", "-T", str(path)))}
     check(max(versions, default=(0,)) <= GLIBC_BASELINE,
