@@ -5,7 +5,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -47,11 +49,34 @@ long ReadSome(int fd, char* buffer, std::size_t size) {
     return _read(fd, buffer, static_cast<unsigned>(size));
 }
 long WriteSome(int fd, const char* data, std::size_t size) {
-    return _write(fd, data, static_cast<unsigned>(size));
+    const long written = _write(fd, data, static_cast<unsigned>(size));
+    // The runtime reports a pipe closed by its reader as EINVAL.
+    const DWORD error = GetLastError();
+    if (written < 0 && (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA)) errno = EPIPE;
+    return written;
+}
+// Whether a read would return at once: a pipe says how much it holds; a file
+// always has its rest; a console is answered a line at a time.
+bool InputWaiting(int fd) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK: return true;
+    case FILE_TYPE_PIPE: {
+        DWORD available = 0;
+        // A pipe whose writer has gone reads its end at once.
+        return !PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available > 0;
+    }
+    default: return false;
+    }
 }
 #else
 long ReadSome(int fd, char* buffer, std::size_t size) { return read(fd, buffer, size); }
 long WriteSome(int fd, const char* data, std::size_t size) { return write(fd, data, size); }
+// Whether a read would return at once, asked with a zero timeout.
+bool InputWaiting(int fd) {
+    pollfd request{fd, POLLIN, 0};
+    return poll(&request, 1, 0) > 0;
+}
 #endif
 
 bool WriteAll(int fd, std::string_view data) {
@@ -126,9 +151,8 @@ TBatchEnd RunBatch(int input, int output) {
             std::string().swap(partial);
         }
         if (!tooLong) partial.append(rest);
-        // A short read: no more input is waiting, so answer now.
-        const bool drained = static_cast<std::size_t>(got) < chunk.size();
-        if (drained || replies.size() >= kChunkSize) {
+        // No more input waiting: answer now, since the writer may be waiting too.
+        if (replies.size() >= kChunkSize || !InputWaiting(input)) {
             if (!WriteAll(output, replies)) return TBatchEnd::WriteFailed;
             replies.clear();
         }
