@@ -48,14 +48,18 @@ constexpr std::size_t kChunkSize = 1 << 16;
 long ReadSome(int fd, char* buffer, std::size_t size) {
     return _read(fd, buffer, static_cast<unsigned>(size));
 }
+// Written through the system, whose error says whether the reader has gone
+// (the C runtime's _write reports that as EINVAL).
 long WriteSome(int fd, const char* data, std::size_t size) {
-    const long written = _write(fd, data, static_cast<unsigned>(size));
-    // The runtime reports a pipe closed by its reader as EINVAL.
-    const DWORD error = GetLastError();
-    if (written < 0 && (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA)) errno = EPIPE;
-    return written;
+    DWORD written = 0;
+    if (WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), data, static_cast<DWORD>(size),
+                  &written, nullptr))
+        return static_cast<long>(written);
+    errno = PipeClosed(GetLastError()) ? EPIPE : EIO;
+    return -1;
 }
-// Whether a read would return at once: a pipe says how much it holds; a file
+// Whether a read would return at once: a pipe says how much it holds (where
+// it cannot, as Wine's for a Unix pipe, nothing is taken to wait); a file
 // always has its rest; a console is answered a line at a time.
 bool InputWaiting(int fd) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -63,8 +67,7 @@ bool InputWaiting(int fd) {
     case FILE_TYPE_DISK: return true;
     case FILE_TYPE_PIPE: {
         DWORD available = 0;
-        // A pipe whose writer has gone reads its end at once.
-        return !PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available > 0;
+        return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) && available > 0;
     }
     default: return false;
     }
@@ -118,6 +121,12 @@ std::string_view WithoutLineEnd(std::string_view line) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+bool PipeClosed(unsigned long error) {
+    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+#endif
 
 TBatchEnd RunBatch(int input, int output) {
     std::vector<char> chunk(kChunkSize);

@@ -137,9 +137,8 @@ int UsageError(const std::string& message) {
 
 int WriteError() {
 #ifdef _WIN32
-    // The runtime reports a pipe closed by its reader as EINVAL.
-    const DWORD error = GetLastError();
-    if (errno == EINVAL && (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA)) errno = EPIPE;
+    // The C runtime reports a pipe closed by its reader as EINVAL.
+    if (errno == EINVAL && cli::PipeClosed(_doserrno)) errno = EPIPE;
 #endif
     WriteMessage(std::string("quantilo-cli: write error: ") + std::strerror(errno));
     return 1;
@@ -180,14 +179,15 @@ const char* LongName(int value) {
     return "";
 }
 
-// What getopt_long refused, in the words of the C library's own messages
-// (which differ between libraries, so they are written here).
-std::string OptionError(int result, const char* element) {
+// What getopt_long refused, in the words of the GNU C library's messages
+// (MinGW's differ, and report a value after "--batch=" as a missing one).
+std::string OptionError(const char* element) {
     const std::string_view arg = element;
-    if (result == ':') return std::string("option '--") + LongName(optopt) + "' requires an argument";
     if (arg.substr(0, 2) != "--") return "invalid option -- " + Quoted(std::string(1, static_cast<char>(optopt)));
-    if (optopt != 0) return std::string("option '--") + LongName(optopt) + "' doesn't allow an argument";
-    return "unrecognized option " + Quoted(arg);
+    if (optopt == 0) return "unrecognized option " + Quoted(arg);
+    const std::string name = std::string("option '--") + LongName(optopt) + "'";
+    return arg.find('=') != std::string_view::npos ? name + " doesn't allow an argument"
+                                                   : name + " requires an argument";
 }
 
 int ConvertOne(std::string_view unitName, std::string_view text) {
@@ -268,7 +268,7 @@ int Run(std::vector<std::string> args) {
         }
         case kHelp: std::fputs(kUsage, stdout); return FinishOutput();
         case kVersion: std::fputs(kVersionLine, stdout); return FinishOutput();
-        default: return UsageError(OptionError(result, argv[at]));
+        default: return UsageError(OptionError(argv[at]));
         }
     }
     // The one given is named; the other may be the locale's.
