@@ -153,6 +153,7 @@ int FinishOutput() {
 // Why `value` cannot be a separator, or nullptr: it must be one character
 // that neither splits batch records nor has a meaning in the entry syntax.
 const char* SeparatorFault(std::string_view value) {
+    if (value.size() > 1 && Utf8Length(value) == value.size()) return "more than one byte";
     if (value.size() != 1) return "one character expected";
     const auto byte = static_cast<unsigned char>(value.front());
     if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F))

@@ -187,6 +187,7 @@ for separator in "$tab" "$nl" "$cr" "$(printf '\177')" 0 7 e E + - x X '$' ' ' '
   done
 done
 check_status 2 --decimal=. --thousands=. kib 1
+check_message "invalid argument '·' for '--decimal': more than one byte" --decimal=· kib 1
 check_message "invalid argument ',' for '--thousands': the same as the decimal separator" --decimal=, --thousands=, kib 1
 if [ -z "${QUANTILO_NO_LOCALES:-}" ]; then
   out=$(LANG=en_US.UTF-8 LC_ALL= $cli --decimal=, kib 1 2>&1 >/dev/null | tr -d '\r')
