@@ -225,7 +225,7 @@ int ConvertBatch() {
     return 1;
 }
 
-// The tool on its arguments, UTF-8 on every platform.
+// The tool on its arguments: UTF-8 on Windows, the locale's bytes elsewhere.
 int Run(std::vector<std::string> args) {
     // The window program's arithmetic, whatever word the process started with.
     x87::Reset();
@@ -236,9 +236,8 @@ int Run(std::vector<std::string> args) {
     LoadNumberSettings();
 #endif
 
-    // The messages name the program so, however it was started.
+    // A start without even the program's name still reads no operand.
     if (args.empty()) args.emplace_back();
-    args[0] = "quantilo-cli";
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -247,7 +246,7 @@ int Run(std::vector<std::string> args) {
     bool batch = false;
     const char* decimalGiven = nullptr;
     const char* thousandsGiven = nullptr;
-    opterr = 0;
+    opterr = 0;  // refusals are worded below, alike on every C library
     for (;;) {
         const int at = optind;
         // "+": options only before the operands, so TEXT may begin with "-".

@@ -209,13 +209,23 @@ if [ -w /dev/full ]; then
     fail "--batch into a full device exited with $status, saying '$(cat "$scratch/err")'"
 fi
 # A reader that goes away: the tool ends by SIGPIPE, or where that is
-# ignored, with a write error and status 1.
+# ignored, in both modes with a write error and status 1.
 awk 'BEGIN { for (i = 0; i < 200000; i++) printf "bytes\t%d\n", i }' > "$scratch/many"
-(trap '' PIPE; $cli --batch < "$scratch/many" 2>"$scratch/err"; echo $? > "$scratch/status") |
-  head -n 1 > /dev/null
-status=$(cat "$scratch/status")
+closed_pipe() {  # CLI ARG...: standard output a pipe whose reader has gone, SIGPIPE ignored
+  python3 -c 'import os, signal, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+sys.exit(subprocess.run(sys.argv[1:], stdout=writer, restore_signals=False).returncode)' "$@"
+}
+closed_pipe $cli --batch < "$scratch/many" 2>"$scratch/err"
+status=$?
 grep -q "write error: Broken pipe" "$scratch/err" && [ "$status" -eq 1 ] ||
   fail "--batch into a closed pipe, SIGPIPE ignored, exited with $status, saying '$(cat "$scratch/err")'"
+closed_pipe $cli kib 1 2>"$scratch/err"
+status=$?
+grep -q "write error: Broken pipe" "$scratch/err" && [ "$status" -eq 1 ] ||
+  fail "kib 1 into a closed pipe, SIGPIPE ignored, exited with $status, saying '$(cat "$scratch/err")'"
 case $cli in
   *wine*) ;;  # Windows has no SIGPIPE
   *) ($cli --batch < "$scratch/many"; echo $? > "$scratch/status") | head -n 1 > /dev/null
