@@ -5,7 +5,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -46,12 +48,38 @@ constexpr std::size_t kChunkSize = 1 << 16;
 long ReadSome(int fd, char* buffer, std::size_t size) {
     return _read(fd, buffer, static_cast<unsigned>(size));
 }
+// Written through the system, whose error says whether the reader has gone
+// (the C runtime's _write reports that as EINVAL).
 long WriteSome(int fd, const char* data, std::size_t size) {
-    return _write(fd, data, static_cast<unsigned>(size));
+    DWORD written = 0;
+    if (WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), data, static_cast<DWORD>(size),
+                  &written, nullptr))
+        return static_cast<long>(written);
+    errno = PipeClosed(GetLastError()) ? EPIPE : EIO;
+    return -1;
+}
+// Whether a read would return at once: a pipe says how much it holds (where
+// it cannot, as Wine's for a Unix pipe, nothing is taken to wait); a file
+// always has its rest; a console is answered a line at a time.
+bool InputWaiting(int fd) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK: return true;
+    case FILE_TYPE_PIPE: {
+        DWORD available = 0;
+        return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) && available > 0;
+    }
+    default: return false;
+    }
 }
 #else
 long ReadSome(int fd, char* buffer, std::size_t size) { return read(fd, buffer, size); }
 long WriteSome(int fd, const char* data, std::size_t size) { return write(fd, data, size); }
+// Whether a read would return at once, asked with a zero timeout.
+bool InputWaiting(int fd) {
+    pollfd request{fd, POLLIN, 0};
+    return poll(&request, 1, 0) > 0;
+}
 #endif
 
 bool WriteAll(int fd, std::string_view data) {
@@ -94,6 +122,12 @@ std::string_view WithoutLineEnd(std::string_view line) {
 
 }  // namespace
 
+#ifdef _WIN32
+bool PipeClosed(unsigned long error) {
+    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+#endif
+
 TBatchEnd RunBatch(int input, int output) {
     std::vector<char> chunk(kChunkSize);
     TEntryConverter converter;
@@ -126,9 +160,8 @@ TBatchEnd RunBatch(int input, int output) {
             std::string().swap(partial);
         }
         if (!tooLong) partial.append(rest);
-        // A short read: no more input is waiting, so answer now.
-        const bool drained = static_cast<std::size_t>(got) < chunk.size();
-        if (drained || replies.size() >= kChunkSize) {
+        // No more input waiting: answer now, since the writer may be waiting too.
+        if (replies.size() >= kChunkSize || !InputWaiting(input)) {
             if (!WriteAll(output, replies)) return TBatchEnd::WriteFailed;
             replies.clear();
         }

@@ -42,4 +42,9 @@ enum class TBatchEnd { Done, ReadFailed, WriteFailed };
 // input is waiting, so the tool can be driven a line at a time.
 TBatchEnd RunBatch(int input, int output);
 
+#ifdef _WIN32
+// Whether a Windows error says that the reader of a pipe has gone.
+bool PipeClosed(unsigned long error);
+#endif
+
 }  // namespace quantilo::cli

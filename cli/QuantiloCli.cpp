@@ -1,13 +1,17 @@
 // quantilo-cli: the window's conversion for scripts and terminals.
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 
 #include "engine/NumberSettings.h"
@@ -29,21 +33,58 @@ constexpr const char* kUsage =
     "      --batch        read lines UNIT<TAB>TEXT from standard input and answer\n"
     "                       each with one line: ok and the four fields, invalid,\n"
     "                       overflow, or error\n"
-    "      --decimal=C    decimal separator C (nothing: none)\n"
+    "      --decimal=C    decimal separator C\n"
     "      --thousands=C  thousands separator C (nothing: none)\n"
     "      --help         display this help and exit\n"
     "      --version      output version information and exit\n"
     "\n"
-    "Without --decimal and --thousands the separators come from the locale.\n"
+    "Without --decimal and --thousands the separators come from the locale. A\n"
+    "separator is one character: no control character, digit, sign, blank, e, E,\n"
+    "x, X or $, and not the other separator.\n"
     "Exit status: 0 if converted, 1 if TEXT is invalid, the conversion overflows\n"
     "or output fails, 2 on a usage error.\n";
 
-// `text` in quotes, with quotes, backslashes and control characters escaped,
-// so that a message always shows what was given and stays on one line.
+constexpr const char* kVersionLine = "quantilo-cli (Quantilo) " QUANTILO_VERSION "\n";
+
+// The length of the well-formed UTF-8 character at the start of `text`, or 0.
+std::size_t Utf8Length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    }
+    if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+void AppendEscaped(unsigned char byte, std::string& quoted) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    quoted += "\\x";
+    quoted += kHex[byte >> 4];
+    quoted += kHex[byte & 15];
+}
+
+// `text` in quotes, with quotes, backslashes and control characters escaped
+// (C1 ones too, as UTF-8 characters U+0080 to U+009F or as stray bytes), so
+// that a message always shows what was given and stays on one line.
 std::string Quoted(std::string_view text) {
     std::string quoted = "'";
-    for (const char c : text) {
+    while (!text.empty()) {
+        const char c = text.front();
         const auto byte = static_cast<unsigned char>(c);
+        std::size_t length = 1;
         if (c == '\'' || c == '\\') {
             quoted += '\\';
             quoted += c;
@@ -53,26 +94,53 @@ std::string Quoted(std::string_view text) {
             quoted += "\\n";
         } else if (c == '\r') {
             quoted += "\\r";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            quoted += "\\x";
-            quoted += kHex[byte >> 4];
-            quoted += kHex[byte & 15];
+        } else if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F)) {
+            AppendEscaped(byte, quoted);
+        } else if (byte < 0x80 || (length = Utf8Length(text)) == 0) {
+            length = 1;
+            quoted += c;  // ASCII, or a stray byte of another 8-bit character set
+        } else if (byte == 0xC2 && static_cast<unsigned char>(text[1]) <= 0x9F) {
+            AppendEscaped(byte, quoted);
+            AppendEscaped(static_cast<unsigned char>(text[1]), quoted);
         } else {
-            quoted += c;
+            quoted += text.substr(0, length);
         }
+        text.remove_prefix(length);
     }
     return quoted + "'";
 }
 
+// One line to standard error. Messages are UTF-8; a Windows console is
+// given them as UTF-16, so that they show whatever its code page.
+void WriteMessage(const std::string& line) {
+#ifdef _WIN32
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(console, &mode)) {
+        const std::string text = line + "\r\n";
+        const int size = static_cast<int>(text.size());
+        std::wstring wide(static_cast<std::size_t>(size), L'\0');
+        const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), size);
+        DWORD written = 0;
+        WriteConsoleW(console, wide.data(), static_cast<DWORD>(length), &written, nullptr);
+        return;
+    }
+#endif
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "quantilo-cli: %s\nTry 'quantilo-cli --help' for more information.\n",
-                 message.c_str());
+    WriteMessage("quantilo-cli: " + message);
+    WriteMessage("Try 'quantilo-cli --help' for more information.");
     return 2;
 }
 
 int WriteError() {
-    std::fprintf(stderr, "quantilo-cli: write error: %s\n", std::strerror(errno));
+#ifdef _WIN32
+    // The C runtime reports a pipe closed by its reader as EINVAL.
+    if (errno == EINVAL && cli::PipeClosed(_doserrno)) errno = EPIPE;
+#endif
+    WriteMessage(std::string("quantilo-cli: write error: ") + std::strerror(errno));
     return 1;
 }
 
@@ -82,64 +150,45 @@ int FinishOutput() {
     return 0;
 }
 
-struct TOptions {
-    bool Batch = false;
-    bool Help = false;
-    bool Version = false;
-    int FirstOperand = 0;
-};
-
-// The value of "--name=C": C, or NUL for "--name=".
-bool ReadSeparator(std::string_view option, std::string_view value, char& separator,
-                   std::string& error) {
-    if (value.size() > 1) {
-        error = "invalid argument " + Quoted(value) + " for '" + std::string(option) +
-                "': one character expected";
-        return false;
-    }
-    separator = value.empty() ? '\0' : value.front();
-    return true;
+// Why `value` cannot be a separator, or nullptr: it must be one character
+// that neither splits batch records nor has a meaning in the entry syntax.
+const char* SeparatorFault(std::string_view value) {
+    if (value.size() > 1 && Utf8Length(value) == value.size()) return "more than one byte";
+    if (value.size() != 1) return "one character expected";
+    const auto byte = static_cast<unsigned char>(value.front());
+    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F))
+        return "a control character";
+    if (std::string_view("0123456789+-eExX$ ").find(value.front()) != std::string_view::npos)
+        return "a character of the number syntax";
+    return nullptr;
 }
 
-// Options, in any order, up to the first operand or "--".
-bool ReadOptions(int argc, char** argv, TOptions& options, std::string& error) {
-    int next = 1;
-    for (; next < argc; ++next) {
-        const std::string_view arg = argv[next];
-        if (arg == "--") {
-            ++next;
-            break;
-        }
-        if (arg.size() < 3 || arg.substr(0, 2) != "--") break;
-        const std::size_t equals = arg.find('=');
-        const std::string_view name = arg.substr(0, equals);
-        const bool hasValue = equals != std::string_view::npos;
-        const std::string_view value = hasValue ? arg.substr(equals + 1) : std::string_view();
-        if ((name == "--batch" || name == "--help" || name == "--version") && hasValue) {
-            error = "option '" + std::string(name) + "' doesn't allow an argument";
-            return false;
-        }
-        if (name == "--batch") {
-            options.Batch = true;
-        } else if (name == "--help") {
-            options.Help = true;
-        } else if (name == "--version") {
-            options.Version = true;
-        } else if (name == "--decimal" || name == "--thousands") {
-            if (!hasValue) {
-                error = "option '" + std::string(name) + "' requires an argument";
-                return false;
-            }
-            char& separator =
-                name == "--decimal" ? NumberSettings.DecimalChar : NumberSettings.ThousandsChar;
-            if (!ReadSeparator(name, value, separator, error)) return false;
-        } else {
-            error = "unrecognized option " + Quoted(arg);
-            return false;
-        }
-    }
-    options.FirstOperand = next;
-    return true;
+enum : int { kBatch = 1, kDecimal, kThousands, kHelp, kVersion };
+
+constexpr option kLongOptions[] = {
+    {"batch", no_argument, nullptr, kBatch},
+    {"decimal", required_argument, nullptr, kDecimal},
+    {"thousands", required_argument, nullptr, kThousands},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char* LongName(int value) {
+    for (const option& o : kLongOptions)
+        if (o.val == value) return o.name;
+    return "";
+}
+
+// What getopt_long refused, in the words of the GNU C library's messages
+// (MinGW's differ, and report a value after "--batch=" as a missing one).
+std::string OptionError(const char* element) {
+    const std::string_view arg = element;
+    if (arg.substr(0, 2) != "--") return "invalid option -- " + Quoted(std::string(1, static_cast<char>(optopt)));
+    if (optopt == 0) return "unrecognized option " + Quoted(arg);
+    const std::string name = std::string("option '--") + LongName(optopt) + "'";
+    return arg.find('=') != std::string_view::npos ? name + " doesn't allow an argument"
+                                                   : name + " requires an argument";
 }
 
 int ConvertOne(std::string_view unitName, std::string_view text) {
@@ -148,11 +197,10 @@ int ConvertOne(std::string_view unitName, std::string_view text) {
     cli::TEntryConverter converter;
     switch (converter.Convert(*unit, text)) {
     case cli::TOutcome::Invalid:
-        std::fprintf(stderr, "quantilo-cli: not a valid %.*s amount: %s\n",
-                     static_cast<int>(unitName.size()), unitName.data(), Quoted(text).c_str());
+        WriteMessage("quantilo-cli: not a valid " + std::string(unitName) + " amount: " + Quoted(text));
         return 1;
     case cli::TOutcome::Overflow:
-        std::fputs("quantilo-cli: Floating point overflow.\n", stderr);
+        WriteMessage("quantilo-cli: " + std::string(unitName) + " amount out of range: " + Quoted(text));
         return 1;
     case cli::TOutcome::Converted: break;
     }
@@ -170,35 +218,72 @@ int ConvertBatch() {
     switch (cli::RunBatch(0, 1)) {
     case cli::TBatchEnd::Done: return 0;
     case cli::TBatchEnd::ReadFailed:
-        std::fprintf(stderr, "quantilo-cli: read error: %s\n", std::strerror(errno));
+        WriteMessage(std::string("quantilo-cli: read error: ") + std::strerror(errno));
         return 1;
     case cli::TBatchEnd::WriteFailed: return WriteError();
     }
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The tool on its arguments: UTF-8 on Windows, the locale's bytes elsewhere.
+int Run(std::vector<std::string> args) {
     // The window program's arithmetic, whatever word the process started with.
     x87::Reset();
     x87::SetControlWord(x87::kProgramControlWord);
+#ifdef _WIN32
+    LoadUtf8NumberSettings();
+#else
     LoadNumberSettings();
+#endif
 
-    TOptions options;
-    std::string error;
-    if (!ReadOptions(argc, argv, options, error)) return UsageError(error);
-    if (options.Help) {
-        std::fputs(kUsage, stdout);
-        return FinishOutput();
+    // A start without even the program's name still reads no operand.
+    if (args.empty()) args.emplace_back();
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(args.size());
+
+    bool batch = false;
+    const char* decimalGiven = nullptr;
+    const char* thousandsGiven = nullptr;
+    opterr = 0;  // refusals are worded below, alike on every C library
+    for (;;) {
+        const int at = optind;
+        // "+": options only before the operands, so TEXT may begin with "-".
+        const int result = getopt_long(argc, argv.data(), "+:", kLongOptions, nullptr);
+        if (result == -1) break;
+        switch (result) {
+        case kBatch: batch = true; break;
+        case kDecimal:
+        case kThousands: {
+            const char* fault = SeparatorFault(optarg);
+            // An empty thousands separator is no grouping.
+            if (result == kThousands && *optarg == '\0') fault = nullptr;
+            if (fault)
+                return UsageError("invalid argument " + Quoted(optarg) + " for '--" +
+                                  LongName(result) + "': " + fault);
+            (result == kDecimal ? NumberSettings.DecimalChar : NumberSettings.ThousandsChar) = *optarg;
+            (result == kDecimal ? decimalGiven : thousandsGiven) = optarg;
+            break;
+        }
+        case kHelp: std::fputs(kUsage, stdout); return FinishOutput();
+        case kVersion: std::fputs(kVersionLine, stdout); return FinishOutput();
+        default: return UsageError(OptionError(argv[at]));
+        }
     }
-    if (options.Version) {
-        std::fputs("quantilo-cli (Quantilo) " QUANTILO_VERSION "\n", stdout);
-        return FinishOutput();
+    // The one given is named; the other may be the locale's.
+    if ((decimalGiven || thousandsGiven) && NumberSettings.ThousandsChar != '\0' &&
+        NumberSettings.ThousandsChar == NumberSettings.DecimalChar) {
+        return thousandsGiven
+                   ? UsageError("invalid argument " + Quoted(thousandsGiven) +
+                                " for '--thousands': the same as the decimal separator")
+                   : UsageError("invalid argument " + Quoted(decimalGiven) +
+                                " for '--decimal': the same as the thousands separator");
     }
-    const int operands = argc - options.FirstOperand;
-    char** operand = argv + options.FirstOperand;
-    if (options.Batch) {
+
+    const int operands = argc - optind;
+    char** operand = argv.data() + optind;
+    if (batch) {
         if (operands > 0) return UsageError("extra operand " + Quoted(operand[0]));
         return ConvertBatch();
     }
@@ -207,3 +292,23 @@ int main(int argc, char** argv) {
     if (operands > 2) return UsageError("extra operand " + Quoted(operand[2]));
     return ConvertOne(operand[0], operand[1]);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The command line as UTF-16, never through the ANSI code page, whose
+// best-fit mapping reads characters as others (U+221E as 8, U+2212 as -).
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(static_cast<std::size_t>(size), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), size, nullptr, nullptr);
+        arg.resize(arg.size() - 1);  // its NUL
+        args.push_back(std::move(arg));
+    }
+    return Run(std::move(args));
+}
+#else
+int main(int argc, char** argv) { return Run(std::vector<std::string>(argv, argv + argc)); }
+#endif

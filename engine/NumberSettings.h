@@ -18,6 +18,12 @@ extern TNumberSettings NumberSettings;
 // Reads both separators from the calling thread's current locale.
 void LoadNumberSettings();
 
+#ifdef _WIN32
+// As LoadNumberSettings, for texts in UTF-8 rather than the ANSI code page
+// (the console tool's): a separator outside ASCII is more than one byte there.
+void LoadUtf8NumberSettings();
+#endif
+
 // Switches the thread to the user's current default locale, then loads.
 void RefreshNumberSettings();
 

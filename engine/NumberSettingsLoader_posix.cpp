@@ -11,7 +11,8 @@ namespace quantilo {
 namespace {
 
 // A value of one byte is that character; a longer one, a multi-byte
-// character included, cannot be a separator of the fields' 8-bit texts.
+// character included (U+202F in fr_FR.UTF-8), cannot be a separator of the
+// fields' 8-bit texts.
 std::optional<char> SeparatorFrom(const char* value) {
     if (value == nullptr) return std::nullopt;
     switch (std::strlen(value)) {
@@ -26,13 +27,14 @@ std::optional<char> SeparatorFrom(const char* value) {
 // The numeric category of the user's environment (LC_ALL, LC_NUMERIC, LANG).
 void LoadNumberSettings() {
     const locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    // A locale that cannot be loaded leaves the C locale, as with every
+    // program: "." and no grouping.
     if (locale == static_cast<locale_t>(0)) {
-        StoreThousandsChar(std::nullopt);
-        StoreDecimalChar(std::nullopt);
+        StoreSeparators('\0', '.');
         return;
     }
-    StoreThousandsChar(SeparatorFrom(nl_langinfo_l(THOUSEP, locale)));
-    StoreDecimalChar(SeparatorFrom(nl_langinfo_l(RADIXCHAR, locale)));
+    StoreSeparators(SeparatorFrom(nl_langinfo_l(THOUSEP, locale)),
+                    SeparatorFrom(nl_langinfo_l(RADIXCHAR, locale)));
     freelocale(locale);
 }
 

@@ -44,8 +44,8 @@ TEST(NumberSettingsLoader, SeparatorsByLocale) {
         {"en_US.UTF-8", '.', ','},
         {"de_DE.UTF-8", ',', '.'},
         {"C", '.', '\0'},             // no thousands separator: empty
-        {"fr_FR.UTF-8", ',', ','},    // U+202F takes three bytes: the default
-        {"xx_NOWHERE.UTF-8", '.', ','},  // no such locale: both defaults
+        {"fr_FR.UTF-8", ',', '\0'},   // U+202F takes three bytes; the default "," is the decimal
+        {"xx_NOWHERE.UTF-8", '.', '\0'},  // no such locale: the C locale's
     };
     for (const auto& c : cases) {
         const TLocaleEnvironment environment(c.Locale);
@@ -65,15 +65,31 @@ TEST(NumberSettingsLoader, RefreshReadsTheEnvironmentAgain) {
     EXPECT_EQ(NumberSettings.ThousandsChar, '.');
 }
 
-TEST(NumberSettingsRules, EmptyThousandsIsNulButEmptyDecimalTakesTheDefault) {
-    StoreThousandsChar('\0');
-    StoreDecimalChar('\0');
-    EXPECT_EQ(NumberSettings.ThousandsChar, '\0');
-    EXPECT_EQ(NumberSettings.DecimalChar, '.');
-    StoreThousandsChar(std::nullopt);
-    StoreDecimalChar(std::nullopt);
-    EXPECT_EQ(NumberSettings.ThousandsChar, ',');
-    EXPECT_EQ(NumberSettings.DecimalChar, '.');
+struct TRuleCase {
+    std::optional<char> Thousands, Decimal;  // the regional values
+    char WantThousands, WantDecimal;
+};
+
+TEST(NumberSettingsRules, FallbacksNeverMakeTheSeparatorsEqual) {
+    const TRuleCase cases[] = {
+        {'.', ',', '.', ','},
+        {',', ',', ',', ','},                    // equal regional values stay
+        {'\0', '\0', '\0', '.'},                 // empty thousands: none; empty decimal: "."
+        {std::nullopt, std::nullopt, ',', '.'},  // both defaults
+        {std::nullopt, ',', '\0', ','},          // the default "," would be the decimal
+        {std::nullopt, ';', ',', ';'},
+        {'.', std::nullopt, '\0', '.'},          // the default "." would be the thousands
+        {'.', '\0', '\0', '.'},
+        {',', std::nullopt, ',', '.'},
+    };
+    for (const auto& c : cases) {
+        NumberSettings = TNumberSettings{'?', '?'};
+        StoreSeparators(c.Thousands, c.Decimal);
+        EXPECT_EQ(NumberSettings.ThousandsChar, c.WantThousands)
+            << c.Thousands.value_or('-') << " " << c.Decimal.value_or('-');
+        EXPECT_EQ(NumberSettings.DecimalChar, c.WantDecimal)
+            << c.Thousands.value_or('-') << " " << c.Decimal.value_or('-');
+    }
 }
 
 }  // namespace

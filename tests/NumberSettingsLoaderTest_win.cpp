@@ -66,20 +66,45 @@ TEST(NumberSettingsLoader, EmptyThousandsIsNulButEmptyDecimalTakesTheDefault) {
         EXPECT_EQ(Refreshed(), (TSeparators{',', '\0'}));
     }
     {
+        // The default "." would be the thousands separator too: no grouping.
         const TRegionalOverride decimal(LOCALE_SDECIMAL, "");
-        EXPECT_EQ(Refreshed(), (TSeparators{'.', '.'}));
+        EXPECT_EQ(Refreshed(), (TSeparators{'.', '\0'}));
     }
 }
 
-TEST(NumberSettingsLoader, ALongValueTakesItsDefaultAndLeavesTheOtherAlone) {
+TEST(NumberSettingsLoader, ALongValueTakesItsDefaultUnlessThatIsTheOtherSeparator) {
     {
+        // The default "," is the decimal separator: no grouping instead.
         const TRegionalOverride thousands(LOCALE_STHOUSAND, "..");
-        EXPECT_EQ(Refreshed(), (TSeparators{',', ','}));
+        EXPECT_EQ(Refreshed(), (TSeparators{',', '\0'}));
     }
     {
         const TRegionalOverride decimal(LOCALE_SDECIMAL, "<>");
-        EXPECT_EQ(Refreshed(), (TSeparators{'.', '.'}));
+        EXPECT_EQ(Refreshed(), (TSeparators{'.', '\0'}));
     }
+    {
+        const TRegionalOverride decimal(LOCALE_SDECIMAL, ";");
+        const TRegionalOverride thousands(LOCALE_STHOUSAND, "..");
+        EXPECT_EQ(Refreshed(), (TSeparators{';', ','}));
+    }
+}
+
+TEST(NumberSettingsLoader, Utf8SeparatorsAreAsciiOnly) {
+    const TRegionalOverride decimal(LOCALE_SDECIMAL, ",");
+    {
+        // A no-break space is one byte in the ANSI code page, two in UTF-8.
+        const TRegionalOverride thousands(LOCALE_STHOUSAND, "\xA0");
+        EXPECT_EQ(Refreshed(), (TSeparators{',', '\xA0'}));
+        NumberSettings = TNumberSettings{'?', '?'};
+        LoadUtf8NumberSettings();
+        EXPECT_EQ((TSeparators{NumberSettings.DecimalChar, NumberSettings.ThousandsChar}),
+                  (TSeparators{',', '\0'}));
+    }
+    const TRegionalOverride thousands(LOCALE_STHOUSAND, "'");
+    NumberSettings = TNumberSettings{'?', '?'};
+    LoadUtf8NumberSettings();
+    EXPECT_EQ((TSeparators{NumberSettings.DecimalChar, NumberSettings.ThousandsChar}),
+              (TSeparators{',', '\''}));
 }
 
 TEST(NumberSettingsLoader, RefreshPicksUpAChangeMadeWhileRunning) {

@@ -7,7 +7,8 @@
 #   QUANTILO_MEMORY_LIMIT_KB the address-space limit the tool must keep to
 #                            with a line of 100 million characters
 #   QUANTILO_NO_LOCALES      the tool cannot read locales (a static glibc
-#                            build): the locale check is left out
+#                            build): the locale checks are left out
+#   QUANTILO_VERSION         the project's version, which --version prints
 set -u
 cli="$*"
 [ $# -eq 1 ] && runner=no || runner=yes
@@ -132,6 +133,69 @@ check_message "unknown unit 'parsecs'" parsecs 1
 check_message "missing TEXT after 'kib'" kib
 check_message "not a valid kib amount: '1\\x1b[2J\\t'" kib "$(printf '1\033[2J\t')"
 check_message "extra operand 'kib'" --batch kib
+check_message "kib amount out of range: '1e4930'" kib 1e4930
+check_message "not a valid kib amount: '1\\xc2\\x85\\xc2\\x9b2'" kib "$(printf '1\302\205\302\2332')"
+case $cli in
+  *wine*) ;;  # Wine reads a stray byte of the command line as U+FFFD
+  *) check_message "not a valid kib amount: '1\\x85\\x9b2'" kib "$(printf '1\205\2332')" ;;
+esac
+
+# Characters outside ASCII are none of the syntax's: not digits, signs or
+# separators, nor the letters of a unit; and messages quote them as typed.
+check_status 1 kib ∞
+check_status 1 bytes −1024
+check_status 1 kib １
+check_status 1 kib 1٫5
+check_status 2 KİB 1
+check_status 2 kıb 1
+check_message "not a valid bytes amount: '−1024'" bytes −1024
+check_message "unknown unit 'KİB'" KİB 1
+
+# Options as getopt_long reads them: a value as the next word, unambiguous
+# abbreviations, --help and --version ending the run where they stand, and a
+# short option, of which there are none.
+out=$($cli --decimal , --thou . kib 1,5 2>/dev/null | tr -d '\r' | sed -n 1p)
+[ "$out" = "Bytes  1.536" ] || fail "--decimal , --thou . kib 1,5 printed: $out"
+out=$(printf 'kib\t1\n' | $cli --bat --dec=. --thousands= 2>/dev/null | tr -d '\r')
+[ "$out" = "ok${tab}1024${tab}1${tab}0.00${tab}0.00" ] || fail "--bat --dec=. gave '$out'"
+out=$($cli --help --batsh kib 2>/dev/null | head -n 1 | tr -d '\r')
+case $out in Usage:*) ;; *) fail "--help before a bad option printed '$out'" ;; esac
+check_status 0 --help --decimal=. --thousands=.
+check_status 2 -x kib 1
+check_message "invalid option -- 'x'" -x kib 1
+check_message "option '--batch' doesn't allow an argument" --bat=1
+check_message "option '--decimal' requires an argument" --decimal
+out=$($cli --version 2>/dev/null | head -n 1 | tr -d '\r')
+[ "$out" = "quantilo-cli (Quantilo) ${QUANTILO_VERSION:-}" ] || fail "--version printed '$out'"
+check_status 0 --version kib
+
+# A separator that would split batch records or change numbers is refused,
+# naming its option: control characters, the syntax's characters, none at
+# all for the decimal, and the other separator, given or the locale's.
+nl='
+'
+for separator in "$tab" "$nl" "$cr" "$(printf '\177')" 0 7 e E + - x X '$' ' ' ''; do
+  for option in decimal thousands; do
+    [ "$option$separator" = thousands ] && continue  # no grouping
+    $cli "--$option=$separator" kib 1 >/dev/null 2>"$scratch/err"
+    status=$?
+    message=$(tr -d '\r' < "$scratch/err")
+    case $status$message in
+      2*"invalid argument "*" for '--$option'"*) ;;
+      *) fail "--$option='$separator' exited with $status, saying '$message'" ;;
+    esac
+  done
+done
+check_status 2 --decimal=. --thousands=. kib 1
+check_message "invalid argument '·' for '--decimal': more than one byte" --decimal=· kib 1
+check_message "invalid argument ',' for '--thousands': the same as the decimal separator" --decimal=, --thousands=, kib 1
+if [ -z "${QUANTILO_NO_LOCALES:-}" ]; then
+  out=$(LANG=en_US.UTF-8 LC_ALL= $cli --decimal=, kib 1 2>&1 >/dev/null | tr -d '\r')
+  case $out in
+    *"invalid argument ',' for '--decimal': the same as the thousands separator"*) ;;
+    *) fail "--decimal=, under en_US.UTF-8 said '$out'" ;;
+  esac
+fi
 
 # A reply that cannot be written is an error, in both modes.
 if [ -w /dev/full ]; then
@@ -144,15 +208,48 @@ if [ -w /dev/full ]; then
   grep -q "write error" "$scratch/err" && [ "$status" -eq 1 ] ||
     fail "--batch into a full device exited with $status, saying '$(cat "$scratch/err")'"
 fi
+# A reader that goes away: the tool ends by SIGPIPE, or where that is
+# ignored, in both modes with a write error and status 1.
+awk 'BEGIN { for (i = 0; i < 200000; i++) printf "bytes\t%d\n", i }' > "$scratch/many"
+closed_pipe() {  # CLI ARG...: standard output a pipe whose reader has gone, SIGPIPE ignored
+  python3 -c 'import os, signal, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+sys.exit(subprocess.run(sys.argv[1:], stdout=writer, restore_signals=False).returncode)' "$@"
+}
+closed_pipe $cli --batch < "$scratch/many" 2>"$scratch/err"
+status=$?
+grep -q "write error: Broken pipe" "$scratch/err" && [ "$status" -eq 1 ] ||
+  fail "--batch into a closed pipe, SIGPIPE ignored, exited with $status, saying '$(cat "$scratch/err")'"
+closed_pipe $cli kib 1 2>"$scratch/err"
+status=$?
+grep -q "write error: Broken pipe" "$scratch/err" && [ "$status" -eq 1 ] ||
+  fail "kib 1 into a closed pipe, SIGPIPE ignored, exited with $status, saying '$(cat "$scratch/err")'"
+case $cli in
+  *wine*) ;;  # Windows has no SIGPIPE
+  *) ($cli --batch < "$scratch/many"; echo $? > "$scratch/status") | head -n 1 > /dev/null
+     status=$(cat "$scratch/status")
+     [ "$status" -eq 141 ] || fail "--batch into a closed pipe exited with $status, not by SIGPIPE" ;;
+esac
 out=$($cli --decimal=. --thousands=, kib 1.5 | tr -d '\r')
 [ "$out" = "$(printf 'Bytes  1,536\nKiB    1.5\nMiB    0.00\nGiB    0.00')" ] || fail "kib 1.5 printed: $out"
 out=$($cli --decimal=, --thousands= bytes 1048576 | tr -d '\r' | sed -n 2p)
 [ "$out" = "KiB    1024,00" ] || fail "a NUL thousands separator printed: $out"
 
-# 3. Without options, the user's regional separators.
+# 3. Without options, the user's regional separators. fr_FR's thousands
+# separator, U+202F, is not one byte, and its default, ",", is the decimal
+# one: no grouping. A locale that cannot be loaded is the C locale.
 if [ -z "${QUANTILO_NO_LOCALES:-}" ]; then
   out=$(LANG=de_DE.UTF-8 LC_ALL= $cli kib 1,5 | tr -d '\r' | sed -n 1p)
   [ "$out" = "Bytes  1.536" ] || fail "LANG=de_DE.UTF-8 kib 1,5 printed: $out"
+  out=$(LANG=fr_FR.UTF-8 LC_ALL= $cli mib 1,5 | tr -d '\r' | sed -n 2p)
+  [ "$out" = "KiB    1536,00" ] || fail "LANG=fr_FR.UTF-8 mib 1,5 printed: $out"
+  case $cli in
+    *wine*) ;;  # Wine takes an unknown locale for en-US
+    *) out=$(LANG=xx_NOWHERE.UTF-8 LC_ALL= $cli mib 1.5 2>&1 | tr -d '\r' | sed -n 2p)
+       [ "$out" = "KiB    1536.00" ] || fail "LANG=xx_NOWHERE.UTF-8 mib 1.5 printed: $out" ;;
+  esac
 fi
 
 # 4. A million lines in one run, and a line longer than any buffer.
@@ -175,7 +272,9 @@ out=$(huge_line | (ulimit -v "$limit" && $cli --decimal=. --thousands=, --batch)
 [ "$out" = "$(printf 'ok\t1,024\t1\t0.00\t0.00\nerror\nok\t2,048\t2\t0.00\t0.00')" ] ||
   fail "a line of 100 million characters under a $limit KiB limit gave: $out"
 
-# 6. Driven as a coprocess: each reply comes while the input stays open.
+# 6. Driven as a coprocess: each reply comes while the input stays open,
+# also when what was sent fills the tool's reading buffer exactly (64 KiB in
+# 1,024 lines, or in one line).
 mkfifo "$scratch/in" "$scratch/out"
 timeout 60 $cli --decimal=. --thousands=, --batch < "$scratch/in" > "$scratch/out" &
 coprocess=$!
@@ -185,6 +284,15 @@ for request in "kib${tab}1.5" "bytes${tab}2048"; do
   reply=$(timeout 20 head -n 1 <&4 | tr -d '\r')
   case $reply in ok"$tab"*) ;; *) fail "no reply to '$request' while the input stayed open: '$reply'" ;; esac
 done
+# Each sent with one write, so the tool's read can take all of it at once.
+awk 'BEGIN { for (i = 0; i < 1024; i++) printf "kib\t%059d\n", i }' | tr 0 x > "$scratch/full"
+cat "$scratch/full" >&3
+replies=$(timeout 20 head -n 1024 <&4 | grep -c '^invalid')
+[ "$replies" -eq 1024 ] || fail "1,024 lines of 64 bytes got $replies replies while the input stayed open"
+awk 'BEGIN { printf "kib\t"; for (i = 0; i < 65530; i++) printf "0"; printf "1\n" }' > "$scratch/full"
+cat "$scratch/full" >&3
+reply=$(timeout 20 head -n 1 <&4 | cut -f1,2)
+[ "$reply" = "ok${tab}1,024" ] || fail "a line of 65,535 bytes got '$reply' while the input stayed open"
 exec 3>&-
 wait "$coprocess" || fail "the coprocess ended with status $?"
 exec 4<&-
