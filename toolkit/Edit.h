@@ -29,12 +29,13 @@ public:
     void SelectAll();
 
 private:
-    HWND CreateWindowHandle(HWND parent, RECT bounds) override;
+    HWND CreateWindowHandle(HWND parent, RECT bounds, HFONT font) override;
     void Notify(WORD code) override;
     bool PreprocessMessage(const MSG& message) override;
+    void MessageHandled(const MSG& message) override;
     void TextChanged();
     bool KeyDown(WPARAM wParam);
-    bool LeftButtonUp(const MSG& message);
+    void LeftButtonUp(const MSG& message);
 
     std::string FText;  // the text as last reported, so only real changes raise OnChange
     bool FWriting = false;  // SetText's own write: its text is known, not read back
