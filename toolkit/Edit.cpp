@@ -50,7 +50,6 @@ void TEdit::TextChanged() {
         const int length = GetWindowTextLengthA(Handle());
         std::string text(static_cast<std::size_t>(length) + 1, '\0');
         text.resize(static_cast<std::size_t>(GetWindowTextA(Handle(), text.data(), length + 1)));
-        if (text == FText) return;
         FText = std::move(text);
     }
     if (OnChange) OnChange(*this);

@@ -562,6 +562,38 @@ TEST_F(Window, ANewTaskbarGetsTheIconAgain) {
     EXPECT_TRUE(WaitFor([] { return TrayIconExists(Form(), kTrayIconId); }));
 }
 
+// An edit that leaves a box's text as it was is still an edit: select all in
+// a box holding one character and type that character again. The program's
+// own writes stay silent, as the other rows of the table show.
+struct TRetypedRow {
+    const char* Case;
+    std::vector<std::pair<int, const char*>> Entries;  // typed first, in order
+    int Field;  // then all of it selected, and its one character typed again
+    char Key;
+    std::array<std::string, 4> Expected;
+};
+
+TEST_F(Window, AnEditThatLeavesTheTextAsItWasStillConverts) {
+    const TRetypedRow rows[] = {
+        {"Bytes holds the 0 written for a typed MiB",
+         {{idMEdit, "+65315343988574354891428710e-4949"}}, idBytesEdit, '0',
+         {"0", "0.00", "0.00", "0.00"}},
+        {"KiB holds a typed 5, MiB a marked text", {{idKEdit, "5"}, {idMEdit, "x"}}, idKEdit, '5',
+         {"5,120", "5", "0.00", "0.00"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        for (const auto& [field, text] : row.Entries) Enter(field, text);
+        ASSERT_TRUE(WaitFor([&] { return Text(row.Field) == std::string(1, row.Key); })) << Text(row.Field);
+        ASSERT_NE(Texts(), row.Expected);
+        Click(row.Field);
+        TypeChar(row.Key);
+        EXPECT_TRUE(WaitFor([&] { return Texts() == row.Expected; }))
+            << Texts()[0] << " | " << Texts()[1] << " | " << Texts()[2] << " | " << Texts()[3];
+        EXPECT_EQ(Marks(), (std::array<bool, 4>{false, false, false, false}));
+    }
+}
+
 // A window of the driver's own, whose user data holds what would be an
 // address in the program.
 class TForeignWindow {
