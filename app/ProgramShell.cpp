@@ -39,8 +39,14 @@ void ShowStartupFailure(const std::exception& failure, TApplication* application
             // The box below is all the program can still do.
         }
     }
-    const std::string text = StartupFailureText(failure, ModuleName());
-    MessageBoxA(nullptr, text.c_str(), kStartupFailureCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    constexpr UINT kStyle = MB_OK | MB_ICONERROR | MB_TASKMODAL;
+    try {
+        const std::string text = StartupFailureText(failure, ModuleName());
+        MessageBoxA(nullptr, text.c_str(), kStartupFailureCaption, kStyle);
+    } catch (...) {
+        // No memory for the text: the failure's own message still shows.
+        MessageBoxA(nullptr, failure.what(), kStartupFailureCaption, kStyle);
+    }
 }
 
 }  // namespace
@@ -55,19 +61,21 @@ int LauncherShowCommand() {
 }
 
 std::unique_ptr<TApplication> StartShell() {
-    // 1. The floating-point unit, before anything else computes.
+    // Step 1, the floating-point unit, before anything else computes.
     x87::Reset();
     LoadProgramControlWord();
-    // 2.
+    // Step 2, the launcher's show command.
     const int showCommand = LauncherShowCommand();
-    // 3.
+    // Step 3, the regional number settings.
     LoadNumberSettings();
-    // 4. and 5. The application object makes its window and asks for the
-    // number of the task bar's creation message.
+    // Steps 4 and 5, the application object: it makes its window and asks
+    // for the number of the task bar's creation message.
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     auto application = std::make_unique<TApplication>(showCommand, "MAINICON", LoadProgramControlWord);
+    // Either broadcast may bring new separators.
     application->OnSettingChange = RefreshNumberSettings;
+    application->OnTaskbarCreated = RefreshNumberSettings;
     return application;
 }
 

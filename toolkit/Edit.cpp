@@ -10,7 +10,7 @@ namespace quantilo::toolkit {
 TEdit::TEdit(TForm& owner, int id, TBounds design, const TFontDesign* font)
     : TControl(owner, id, design, font) {}
 
-HWND TEdit::CreateWindowHandle(HWND parent, RECT bounds) {
+HWND TEdit::CreateWindowHandle(HWND parent, RECT bounds, HFONT) {
     HWND edit = CreateChild(parent, bounds, "EDIT", FText.c_str(),
                             WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE);
     SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);  // no limit beyond the control's own
@@ -50,7 +50,6 @@ void TEdit::TextChanged() {
         const int length = GetWindowTextLengthA(Handle());
         std::string text(static_cast<std::size_t>(length) + 1, '\0');
         text.resize(static_cast<std::size_t>(GetWindowTextA(Handle(), text.data(), length + 1)));
-        if (text == FText) return;
         FText = std::move(text);
     }
     if (OnChange) OnChange(*this);
@@ -63,17 +62,15 @@ bool TEdit::KeyDown(WPARAM wParam) {
     return key == 0;
 }
 
-// The box handles the release first (it ends its own selection), then a
+// After the box has handled the release (it ends its own selection), a
 // release inside the box after a press in it is a click.
-bool TEdit::LeftButtonUp(const MSG& message) {
-    DispatchMessageA(&message);
+void TEdit::LeftButtonUp(const MSG& message) {
     const bool pressedHere = FLeftPressed;
     FLeftPressed = false;
     RECT client;
     GetClientRect(Handle(), &client);
     const POINT point{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
     if (pressedHere && PtInRect(&client, point) && OnClick) OnClick(*this);
-    return true;
 }
 
 bool TEdit::PreprocessMessage(const MSG& message) {
@@ -86,11 +83,13 @@ bool TEdit::PreprocessMessage(const MSG& message) {
     case WM_LBUTTONDBLCLK:
         FLeftPressed = false;  // the box's own double-click selection stays
         return false;
-    case WM_LBUTTONUP:
-        return LeftButtonUp(message);
     default:
         return false;
     }
+}
+
+void TEdit::MessageHandled(const MSG& message) {
+    if (message.message == WM_LBUTTONUP) LeftButtonUp(message);
 }
 
 }  // namespace quantilo::toolkit

@@ -13,69 +13,59 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 }  // namespace
 
-TForm::TForm(const TFormDesign& design) : FDesign(design) {}
+TForm::TForm(TApplication& owner, const TFormDesign& design)
+    : TWindow(owner.Callbacks()), FOwner(owner), FDesign(design) {}
 
-TForm::~TForm() {
-    AbandonWindowHandle();
-    ReleaseResources();
+TForm::~TForm() = default;
+
+// Controls the list leaves out keep their order, after the others.
+void TForm::SetCreationOrder(std::initializer_list<const TControl*> creationOrder) {
+    std::vector<std::unique_ptr<TControl>> ordered;
+    for (const TControl* wanted : creationOrder)
+        for (auto& control : FControls)
+            if (control.get() == wanted) ordered.push_back(std::move(control));
+    for (auto& control : FControls)
+        if (control) ordered.push_back(std::move(control));
+    FControls = std::move(ordered);
 }
 
-void TForm::SetControls(std::initializer_list<TControl*> creationOrder) { FControls = creationOrder; }
 void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = tabOrder; }
 
 // The font first follows the screen's resolution; where its text height then
-// differs from the design's, the whole layout follows the text height.
-void TForm::ComputeScale() {
-    HDC screen = GetDC(nullptr);
-    FDpi = GetDeviceCaps(screen, LOGPIXELSY);
-    FFont = CreateScaledFont(FDesign.Font, FDpi);
-    HGDIOBJ old = SelectObject(screen, FFont);
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(screen, &metrics);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    FScaleNumerator = FScaleDenominator = 1;
-    if (metrics.tmHeight != FDesign.DesignTextHeight) {
-        FScaleNumerator = metrics.tmHeight;
-        FScaleDenominator = FDesign.DesignTextHeight;
-    }
-}
-
-// Each picture from the icon's image drawn for that size, not a scaled one.
-void TForm::LoadIcons() {
-    FBigIcon = LoadIconOfSize(FDesign.IconResource, GetSystemMetrics(SM_CXICON));
-    FSmallIcon = LoadIconOfSize(FDesign.IconResource, GetSystemMetrics(SM_CXSMICON));
-    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FBigIcon));
-    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon));
-}
-
+// differs from the design's, the whole layout follows the text height. All
+// is made into locals and kept only once the whole window exists.
 void TForm::HandleNeeded() {
     if (HandleAllocated()) return;
-    ComputeScale();
-    RECT frame{0, 0, Scale(FDesign.ClientWidth), Scale(FDesign.ClientHeight)};
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-    CreateWindowHandle({.ClassName = FDesign.ClassName,
-                        .Caption = FDesign.Caption,
-                        .Style = kFormStyle,
-                        .ExStyle = kFormExStyle,
-                        .X = CW_USEDEFAULT,
-                        .Y = CW_USEDEFAULT,
-                        .Width = frame.right - frame.left,
-                        .Height = frame.bottom - frame.top,
-                        .Owner = Application ? Application->Handle() : nullptr});
-    LoadIcons();
-    CreateControls();
-    // The controls are windows too, made after the form's own reset.
-    if (Application) Application->ResetFloatingPoint();
-}
-
-void TForm::CreateControls() {
-    for (TControl* control : FControls) {
+    const int dpi = ScreenDpi();
+    TFontHandle font = CreateScaledFont(FDesign.Font, dpi);
+    const int textHeight = TextHeight(font.Get());
+    const auto scale = [&](int designPixels) {
+        return MulDiv(designPixels, textHeight, FDesign.DesignTextHeight);
+    };
+    RECT frame{0, 0, scale(FDesign.ClientWidth), scale(FDesign.ClientHeight)};
+    Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
+    TWindowIcons icons = LoadWindowIcons(FDesign.IconResource);
+    TWindowHandle window = CreateWindowHandle({.ClassName = FDesign.ClassName,
+                                               .Caption = FDesign.Caption,
+                                               .Style = kFormStyle,
+                                               .ExStyle = kFormExStyle,
+                                               .X = CW_USEDEFAULT,
+                                               .Y = CW_USEDEFAULT,
+                                               .Width = frame.right - frame.left,
+                                               .Height = frame.bottom - frame.top,
+                                               .Owner = FOwner.Handle()});
+    icons.SetTo(window.Get());
+    for (const auto& control : FControls) {
         const TBounds& design = control->FDesign;
-        const RECT bounds{Scale(design.Left), Scale(design.Top), Scale(design.Left + design.Width),
-                          Scale(design.Top + design.Height)};
-        control->CreateHandle(Handle(), bounds, FFont, FDpi);
+        const RECT bounds{scale(design.Left), scale(design.Top), scale(design.Left + design.Width),
+                          scale(design.Top + design.Height)};
+        control->CreateHandle(window.Get(), bounds, font.Get(), dpi);
     }
+    // The controls are windows too, made after the form's own reset.
+    Callbacks().ResetFloatingPoint();
+    FFont = std::move(font);
+    FIcons = std::move(icons);
+    FWindow = std::move(window);
 }
 
 void TForm::RunCreate() {
@@ -83,6 +73,9 @@ void TForm::RunCreate() {
         try {
             OnCreate(*this);
         } catch (...) {
+            // OnCreate asks for the window: if it could not be made whole,
+            // the form cannot be, and that is for the start-up to report.
+            if (!HandleAllocated()) throw;
             ReportCurrentFailure();
         }
     }
@@ -91,27 +84,12 @@ void TForm::RunCreate() {
 
 void TForm::DestroyHandle() {
     if (!HandleAllocated()) return;
-    if (OnDestroy) {
-        try {
-            OnDestroy(*this);
-        } catch (...) {
-            ReportCurrentFailure();
-        }
-    }
-    DestroyWindowHandle();
-    ReleaseResources();
-}
-
-// What the window held, once it is gone: the controls' windows went with it.
-void TForm::ReleaseResources() noexcept {
-    for (TControl* control : FControls) control->ReleaseHandle();
+    if (FVisible) SetVisible(false);
+    if (OnDestroy) ReportingFailures([&] { OnDestroy(*this); });
     FActiveControl = nullptr;
-    FVisible = false;
-    if (FFont) DeleteObject(FFont);
-    if (FBigIcon) DestroyIcon(FBigIcon);
-    if (FSmallIcon) DestroyIcon(FSmallIcon);
-    FFont = nullptr;
-    FBigIcon = FSmallIcon = nullptr;
+    FWindow = {};
+    FIcons = {};
+    FFont = {};
 }
 
 void TForm::SetVisible(bool visible) {
@@ -136,7 +114,7 @@ void TForm::SetVisible(bool visible) {
 void TForm::VisibilityChanged(bool visible) {
     if (visible == FVisible) return;
     FVisible = visible;
-    if (Application && Application->MainForm() == this) Application->MainFormVisibilityChanged(visible);
+    if (FOwner.MainForm() == this) FOwner.MainFormVisibilityChanged(visible);
 }
 
 void TForm::FocusControl(TEdit& edit, bool selectAll) {
@@ -153,21 +131,31 @@ void TForm::SelectNext(bool forward) {
     FocusControl(*FTabOrder[index], true);
 }
 
+TControl* TForm::OwnControl(HWND window) const {
+    const TWindowEntry entry = Find(window);
+    return entry.Window == this ? entry.Control : nullptr;
+}
+
 bool TForm::PreprocessMessage(const MSG& message) {
     if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
         GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
         SelectNext(GetKeyState(VK_SHIFT) >= 0);
         return true;
     }
-    for (TControl* control : FControls)
-        if (control->Handle() == message.hwnd) return control->PreprocessMessage(message);
-    return false;
+    TControl* control = OwnControl(message.hwnd);
+    return control && control->PreprocessMessage(message);
 }
 
+void TForm::MessageHandled(const MSG& message) {
+    if (TControl* control = OwnControl(message.hwnd)) control->MessageHandled(message);
+}
+
+// A notification names the control it comes from. One that names any other
+// window, whoever sent it, changes nothing; one without a window (a menu or
+// an accelerator) has the standard handling.
 LRESULT TForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
-    TControl* control = lParam ? TControl::FromHandle(reinterpret_cast<HWND>(lParam)) : nullptr;
-    if (control == nullptr) return DefaultHandling(WM_COMMAND, wParam, lParam);
-    control->Notify(HIWORD(wParam));
+    if (lParam == 0) return DefaultHandling(WM_COMMAND, wParam, lParam);
+    if (TControl* control = OwnControl(reinterpret_cast<HWND>(lParam))) control->Notify(HIWORD(wParam));
     return 0;
 }
 
@@ -177,8 +165,11 @@ LRESULT TForm::HandleControlColor(HDC dc) {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
-LRESULT TForm::HandleDrawItem(const DRAWITEMSTRUCT& item) {
-    if (TControl* control = TControl::FromHandle(item.hwndItem)) control->Draw(item);
+LRESULT TForm::HandleDrawItem(LPARAM lParam) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    TControl* control = item ? OwnControl(item->hwndItem) : nullptr;
+    if (control == nullptr) return FALSE;
+    control->Draw(*item);
     return TRUE;
 }
 
@@ -205,7 +196,7 @@ LRESULT TForm::HandleKeyDown(WPARAM wParam, LPARAM lParam) {
 // Closing the main form ends the message loop; the window itself stays
 // until the application destroys it.
 LRESULT TForm::HandleClose() {
-    if (Application && Application->MainForm() == this) PostQuitMessage(0);
+    if (FOwner.MainForm() == this) PostQuitMessage(0);
     return 0;
 }
 
@@ -216,7 +207,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC:
         return HandleControlColor(reinterpret_cast<HDC>(wParam));
     case WM_DRAWITEM:
-        return HandleDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return HandleDrawItem(lParam);
     case WM_ACTIVATE:
         return HandleActivate(wParam, lParam);
     case WM_KEYDOWN:
