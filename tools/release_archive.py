@@ -4,7 +4,8 @@ bytes wherever and whenever it is made.
 
 ARCHIVE ends in .zip (the files at its top, for Windows) or .tar.gz (the files
 in a folder named after the archive, for Linux). Entries are in name order,
-dated SOURCE_DATE_EPOCH (from the environment: the time of the commit), owned
+dated SOURCE_DATE_EPOCH (from the environment: the time of the commit; in a
+zip to the even second below, as a zip's time has two-second steps), owned
 by no one, with mode 644 for texts (.txt) and 755 for the programs.
 """
 import gzip

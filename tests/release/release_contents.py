@@ -121,6 +121,8 @@ def check_pe(label: str, path: Path, tools: str, subsystem: int, version: str) -
     check(int(field("Subsystem"), 16) == subsystem, f"{label}: subsystem {field('Subsystem')}")
     stamp = re.search(r"^Time/Date\s+(.*)$", dump, re.M).group(1)
     check(stamp == "Thu Jan  1 00:00:00 1970", f"{label}: PE header time stamp {stamp}")
+    resource_stamps = set(re.findall(r"Table: Char: \d+, Time: (\w+)", dump))
+    check(resource_stamps == {"00000000"}, f"{label}: resource time stamps {resource_stamps}")
     check("symbols stripped" in dump and "line numbers stripped" in dump,
           f"{label}: not stripped")
     sections = run(f"{tools}-objdump", "-h", str(path))
