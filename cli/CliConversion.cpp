@@ -26,12 +26,11 @@ std::optional<TSourceUnit> UnitFromName(std::string_view name) {
 
 TOutcome TEntryConverter::Convert(TSourceUnit unit, std::string_view text) {
     FFields.Clear();
-    FTyped.assign(text);
     TMemoryField& source = FFields.Field(unit);
     try {
-        source.SetText(FTyped);
+        source.SetText(text);
         // Typing nothing into an empty field changes nothing; read it anyway.
-        if (FTyped.empty()) source.OnChange(&source);
+        if (text.empty()) source.OnChange(&source);
     } catch (const EOverflow&) {
         return TOutcome::Overflow;
     }
