@@ -9,6 +9,9 @@ namespace quantilo {
 namespace {
 
 constexpr long double kBinaryFactor = 1024;
+// x × 2^-10 is x ÷ 1,024 exactly as rounded, denormal results included: both
+// are the exact quotient rounded once. A division takes several times longer.
+constexpr long double kPerBinaryFactor = 1 / kBinaryFactor;
 
 // Sets FUpdating for its lifetime and clears it on every way out.
 class TUpdatingScope {
@@ -75,11 +78,11 @@ void TFieldConversion::UpdateFields(TSourceUnit source, long double bytes) {
     // The other fields, in fixed order, each quotient from the byte value itself.
     char text[kMaxDisplayLength];
     if (source != suBytes) FBytesEdit.SetText(FormatDisplayValue(bytes, 0, text));
-    const long double kib = bytes / kBinaryFactor;
+    const long double kib = bytes * kPerBinaryFactor;
     if (source != suKiB) FKEdit.SetText(FormatDisplayValue(kib, 2, text));
-    const long double mib = kib / kBinaryFactor;
+    const long double mib = kib * kPerBinaryFactor;
     if (source != suMiB) FMEdit.SetText(FormatDisplayValue(mib, 2, text));
-    const long double gib = mib / kBinaryFactor;
+    const long double gib = mib * kPerBinaryFactor;
     if (source != suGiB) FGEdit.SetText(FormatDisplayValue(gib, 2, text));
 }
 
