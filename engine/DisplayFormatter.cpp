@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "engine/NumberSettings.h"
 #include "engine/NumberText.h"
@@ -30,6 +31,21 @@ static_assert(kPowersOfTen[kDigits] == kTenToThe18);
 std::uint64_t PowerOfTen(int n) {
     assert(n >= 0 && n <= kDigits);
     return kPowersOfTen[static_cast<std::size_t>(n)];
+}
+
+// n / 10^p for each p from 0 to 18, each by its constant divisor, which the
+// compiler turns into a multiplication: a division by a variable takes a
+// hardware divide.
+template <std::size_t... P>
+constexpr auto QuotientsByPowersOfTen(std::index_sequence<P...>) {
+    return std::array<std::uint64_t (*)(std::uint64_t), sizeof...(P)>{
+        +[](std::uint64_t n) { return n / kPowersOfTen[P]; }...};
+}
+constexpr auto kQuotientsByPowersOfTen = QuotientsByPowersOfTen(std::make_index_sequence<kDigits + 1>());
+
+std::uint64_t QuotientByPowerOfTen(std::uint64_t n, int power) {
+    assert(power >= 0 && power <= kDigits);
+    return kQuotientsByPowersOfTen[static_cast<std::size_t>(power)](n);
 }
 
 // N / 10 rounded to nearest, ties to even. Exact in integers: N < 2^64 and
@@ -129,20 +145,23 @@ TFixedAmount RoundToDecimals(TEighteenDigits digits, int decimals, bool negative
     // integer ones, fewer than D, take zeros up to D.
     if (kept >= kDigits) {
         const int fractionDigits = kDigits - digits.Exponent;
-        const std::uint64_t unit = PowerOfTen(fractionDigits);
-        return {negative, digits.N / unit,
-                digits.N % unit * PowerOfTen(decimals - fractionDigits)};
+        const std::uint64_t integer = QuotientByPowerOfTen(digits.N, fractionDigits);
+        const std::uint64_t fraction = digits.N - integer * PowerOfTen(fractionDigits);
+        return {negative, integer, fraction * PowerOfTen(decimals - fractionDigits)};
     }
     // Steps 3 and 4: the kept digits, one more when the digit after them is
     // 5 or above. A carry past the first digit gives the next power of ten,
     // "1" at an exponent one higher.
     const int cut = kDigits - kept;
-    const std::uint64_t unit = PowerOfTen(cut);
-    const std::uint64_t units = digits.N / unit + (digits.N % unit >= 5 * PowerOfTen(cut - 1) ? 1 : 0);
+    const std::uint64_t keptDigits = QuotientByPowerOfTen(digits.N, cut);
+    const std::uint64_t rest = digits.N - keptDigits * PowerOfTen(cut);
+    const std::uint64_t units = keptDigits + (rest >= 5 * PowerOfTen(cut - 1) ? 1 : 0);
     // Nothing left: zero, without a minus sign.
     if (units == 0) return {};
-    const std::uint64_t perInteger = PowerOfTen(decimals);
-    return {negative, units / perInteger, units % perInteger};
+    // The two counts a field shows, each with its constant divisor.
+    assert(decimals == 0 || decimals == 2);
+    if (decimals == 0) return {negative, units, 0};
+    return {negative, units / 100, units % 100};
 }
 
 std::string_view PutText(std::span<char, kMaxDisplayLength> buffer, std::string_view text) {
