@@ -16,7 +16,6 @@ namespace quantilo {
 namespace {
 
 constexpr std::uint64_t kTenToThe18 = 1000000000000000000u;
-constexpr std::uint64_t kTenToThe9 = 1000000000u;
 constexpr int kDigits = TDecimalForm::kMaxDigits;
 
 // 10^i for i = 0 to 18, each the one before times ten.
@@ -115,11 +114,7 @@ char* PutDigitsBefore(char* end, std::uint64_t value, int count) {
     return end;
 }
 
-// `value` < 10^9 as nine digits, leading zeros included, in 32-bit arithmetic.
-void PutNineDigits(std::uint32_t value, char* digits) {
-    for (int i = 8; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
-}
-
+// The count of decimal digits of `value` < 10^18, 1 for zero.
 int DigitCountOf(std::uint64_t value) {
     int count = 1;
     while (count < kDigits && value >= PowerOfTen(count)) ++count;
@@ -253,9 +248,8 @@ TDecimalForm DecimalFormOf(long double value) {
     // 3. to 6.
     const TEighteenDigits digits = EighteenDigitsOf(
         std::fabs(value), EstimatedDecimalExponent(exponentField - kExtendedExponentBias));
-    // 7. Exactly 18 digits, as two halves of nine that 32-bit arithmetic divides.
-    PutNineDigits(static_cast<std::uint32_t>(digits.N / kTenToThe9), form.Digits);
-    PutNineDigits(static_cast<std::uint32_t>(digits.N % kTenToThe9), form.Digits + 9);
+    // 7. Exactly 18 digits.
+    PutDigitsBefore(form.Digits + kDigits, digits.N, kDigits);
     form.DigitCount = TDecimalForm::kMaxDigits;
     form.Exponent = static_cast<std::int16_t>(digits.Exponent);
     form.Negative = signBit;
