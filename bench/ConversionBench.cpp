@@ -22,12 +22,13 @@ constexpr const char* kTyped[] = {"1.5", "1024", "0.0009765625", "123456.789", "
 
 void BM_EngineKeystroke(benchmark::State& state) {
     std::size_t i = 0;
+    char text[quantilo::kMaxDisplayLength];
     for (auto _ : state) {
         const auto amount = quantilo::ReadDecimalAmount(kTyped[i++ % std::size(kTyped)]);
         const long double bytes = *amount * 1024;
-        benchmark::DoNotOptimize(quantilo::FormatDisplayValue(bytes, 0));
-        benchmark::DoNotOptimize(quantilo::FormatDisplayValue(bytes / 1024 / 1024, 2));
-        benchmark::DoNotOptimize(quantilo::FormatDisplayValue(bytes / 1024 / 1024 / 1024, 2));
+        benchmark::DoNotOptimize(quantilo::FormatDisplayValue(bytes, 0, text));
+        benchmark::DoNotOptimize(quantilo::FormatDisplayValue(bytes / 1024 / 1024, 2, text));
+        benchmark::DoNotOptimize(quantilo::FormatDisplayValue(bytes / 1024 / 1024 / 1024, 2, text));
     }
 }
 BENCHMARK(BM_EngineKeystroke)->Apply(Repeated);

@@ -3,9 +3,11 @@
 //     start to a visible window, peak working set, idle processor time shown
 //     and hidden, a keystroke's round trip, a long paste; each with the ratio
 //     of the first program to the second.
-//   gui_bench_driver --trace EXE KEYSTROKES
-//     starts EXE and types KEYSTROKES keystrokes between two marker lines on
-//     standard error, for a relay trace of what one keystroke calls.
+//   gui_bench_driver --trace EXE KEYSTROKES [CHANNELS]
+//     starts EXE with Wine's debug CHANNELS (+relay) between two marker lines
+//     on standard error, the first with the tick count at CreateProcess, then
+//     types KEYSTROKES keystrokes between two more: a relay trace of what the
+//     start and one keystroke call.
 // A program's main window is its visible top-level window with four edit
 // boxes; they are, in z-order, Bytes, KiB, MiB and GiB.
 #include <windows.h>
@@ -380,10 +382,19 @@ void Row(const char* what, double quantilo, double floor, const char* format = "
         std::printf("%10s\n", "-");
 }
 
-int Trace(const char* path, int keystrokes) {
-    SetEnvironmentVariableA("WINEDEBUG", "+relay");  // for the program, not for us
+int Trace(const char* path, int keystrokes, const char* channels) {
+    SetEnvironmentVariableA("WINEDEBUG", channels);  // for the program, not for us
     TProgram program;
+    // Wine stamps trace lines with this same tick count.
+    std::fprintf(stderr, "START BEGIN %lu\n", GetTickCount());
+    std::fflush(stderr);
     if (Start(path, program) < 0) return 1;
+    std::fprintf(stderr, "START SHOWN\n");
+    std::fflush(stderr);
+    if (keystrokes == 0) {
+        Stop(program);
+        return 0;
+    }
     Focus(program);
     TTypist typist(program);
     // Leaves the first keystrokes' one-time work out of the traced ones.
@@ -400,12 +411,13 @@ int Trace(const char* path, int keystrokes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--trace") == 0) return Trace(argv[2], std::atoi(argv[3]));
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--trace") == 0)
+        return Trace(argv[2], std::atoi(argv[3]), argc == 5 ? argv[4] : "+relay");
     int idleSeconds = 30;
     if (argc == 4 && std::strncmp(argv[3], "--idle-seconds=", 15) == 0) idleSeconds = std::atoi(argv[3] + 15);
     else if (argc != 3) {
         std::fprintf(stderr, "usage: gui_bench_driver QUANTILO_EXE FLOOR_EXE [--idle-seconds=S]\n"
-                             "       gui_bench_driver --trace EXE KEYSTROKES\n");
+                             "       gui_bench_driver --trace EXE KEYSTROKES [CHANNELS]\n");
         return 2;
     }
     const char* paths[2] = {argv[1], argv[2]};

@@ -1,5 +1,6 @@
 #include "cli/CliConversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -28,12 +29,11 @@ std::optional<TSourceUnit> UnitFromName(std::string_view name) {
 
 TOutcome TEntryConverter::Convert(TSourceUnit unit, std::string_view text) {
     FFields.Clear();
-    FTyped.assign(text);
     TMemoryField& source = FFields.Field(unit);
     try {
-        source.SetText(FTyped);
+        source.SetText(text);
         // Typing nothing into an empty field changes nothing; read it anyway.
-        if (FTyped.empty()) source.OnChange(&source);
+        if (text.empty()) source.OnChange(&source);
     } catch (const EOverflow&) {
         return TOutcome::Overflow;
     }
@@ -106,12 +106,21 @@ void AppendReply(TEntryConverter& converter, std::string_view line, std::string&
     case TOutcome::Overflow: out += "overflow\n"; return;
     case TOutcome::Converted: break;
     }
-    out += "ok";
+    // "ok" and the four texts, each after a tab, and the LF: sized once,
+    // then copied in, as the reply of every line takes this way.
+    std::size_t size = 3;  // "ok" and the LF
+    for (int i = 0; i < 4; ++i) size += 1 + converter.Text(i).size();
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    char* put = out.data() + start;
+    *put++ = 'o';
+    *put++ = 'k';
     for (int i = 0; i < 4; ++i) {
-        out += '\t';
-        out += converter.Text(i);
+        const std::string& text = converter.Text(i);
+        *put++ = '\t';
+        put = std::copy(text.begin(), text.end(), put);
     }
-    out += '\n';
+    *put = '\n';
 }
 
 // A line and its LF, less a CR before the LF.

@@ -26,7 +26,6 @@ public:
 
 private:
     TMemoryFieldSet FFields;
-    std::string FTyped;
 };
 
 // The longest batch line, its line end not counted; a longer one is answered

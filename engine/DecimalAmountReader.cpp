@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "engine/NumberSettings.h"
 #include "engine/NumberText.h"
+#include "engine/ScaleByPowerOfTen.h"
 #include "engine/X87ControlWord.h"
 
 namespace quantilo {
@@ -9,7 +12,7 @@ namespace quantilo {
 namespace {
 
 constexpr int kMaxExponent = 4999;
-constexpr int kZeroCutOff = 5120;  // any division by 10^5120 or more gives zero
+constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -17,11 +20,29 @@ void SkipBlanks(std::string_view& text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
 }
 
-// Step 3: every digit enters the accumulator, each operation rounded.
-std::size_t AccumulateDigits(std::string_view& text, long double& accumulator) {
+// Step 3: every digit enters the accumulator, each operation rounded. Once
+// the accumulator has overflowed it stays infinite whatever follows, and the
+// overflow flag stays set; from the next check on, the rest of the digits are
+// only counted, as some processors take a slow path for arithmetic on an
+// infinity. The checks come once a block, at most a block of it too late.
+// Inlined, so that the accumulator stays in the processor's registers.
+[[gnu::always_inline]] inline std::size_t AccumulateDigits(std::string_view& text, long double& accumulator) {
+    constexpr std::size_t kBlock = 64;
+    // Local copies, which the optimiser keeps in registers.
+    const std::string_view digits = text;
+    long double value = accumulator;
     std::size_t count = 0;
-    for (; !text.empty() && IsDigit(text.front()); text.remove_prefix(1), ++count)
-        accumulator = accumulator * 10 + (text.front() - '0');
+    while (count < digits.size() && IsDigit(digits[count])) {
+        const std::size_t blockEnd = std::min(digits.size(), count + kBlock);
+        for (; count < blockEnd && IsDigit(digits[count]); ++count)
+            value = value * 10 + (digits[count] - '0');
+        if (value == kInfinity) {
+            while (count < digits.size() && IsDigit(digits[count])) ++count;
+            break;
+        }
+    }
+    text.remove_prefix(count);
+    accumulator = value;
     return count;
 }
 
@@ -74,11 +95,11 @@ bool ReadAmountSteps(std::string_view text, char decimalChar, long double& resul
     if (!ReadExponent(text, exponent)) return false;
     SkipBlanks(text);
     if (!text.empty()) return false;
-    // 8. Scale; every power at or below -5120 gives the same zero.
+    // 8. Scale; every power at or below the cut-off gives the same zero.
     const std::int64_t power = static_cast<std::int64_t>(exponent) -
                                static_cast<std::int64_t>(fractionDigits);
-    amount = ScaleByPowerOfTen(amount, power < -kZeroCutOff ? -kZeroCutOff
-                                                            : static_cast<int>(power));
+    amount = ScaleByPowerOfTen(amount, power < -kPowerOfTenCutOff ? -kPowerOfTenCutOff
+                                                                  : static_cast<int>(power));
     // 9. The sign last, so that a zero keeps it.
     result = negative ? -amount : amount;
     return true;

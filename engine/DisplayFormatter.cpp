@@ -1,10 +1,14 @@
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "engine/NumberSettings.h"
 #include "engine/NumberText.h"
+#include "engine/ScaleByPowerOfTen.h"
 #include "engine/X87ControlWord.h"
 
 namespace quantilo {
@@ -12,8 +16,36 @@ namespace quantilo {
 namespace {
 
 constexpr std::uint64_t kTenToThe18 = 1000000000000000000u;
-constexpr std::uint64_t kTenToThe9 = 1000000000u;
+constexpr int kDigits = TDecimalForm::kMaxDigits;
 
+// 10^i for i = 0 to 18, each the one before times ten.
+constexpr auto kPowersOfTen = [] {
+    std::array<std::uint64_t, kDigits + 1> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
+static_assert(kPowersOfTen[kDigits] == kTenToThe18);
+
+std::uint64_t PowerOfTen(int n) {
+    assert(n >= 0 && n <= kDigits);
+    return kPowersOfTen[static_cast<std::size_t>(n)];
+}
+
+// n / 10^p for each p from 0 to 18, each by its constant divisor, which the
+// compiler turns into a multiplication: a division by a variable takes a
+// hardware divide.
+template <std::size_t... P>
+constexpr auto QuotientsByPowersOfTen(std::index_sequence<P...>) {
+    return std::array<std::uint64_t (*)(std::uint64_t), sizeof...(P)>{
+        +[](std::uint64_t n) { return n / kPowersOfTen[P]; }...};
+}
+constexpr auto kQuotientsByPowersOfTen = QuotientsByPowersOfTen(std::make_index_sequence<kDigits + 1>());
+
+std::uint64_t QuotientByPowerOfTen(std::uint64_t n, int power) {
+    assert(power >= 0 && power <= kDigits);
+    return kQuotientsByPowersOfTen[static_cast<std::size_t>(power)](n);
+}
 
 // N / 10 rounded to nearest, ties to even. Exact in integers: N < 2^64 and
 // the extended quotient keeps enough fraction bits that only a remainder of
@@ -22,11 +54,6 @@ std::uint64_t DivideByTenToNearestEven(std::uint64_t n) {
     const std::uint64_t quotient = n / 10;
     const std::uint64_t remainder = n % 10;
     return quotient + ((remainder > 5 || (remainder == 5 && (quotient & 1))) ? 1 : 0);
-}
-
-// `value` < 10^9 as nine digits, leading zeros included.
-void PutNineDigits(std::uint32_t value, char* digits) {
-    for (int i = 8; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
 }
 
 // x rounded to an integer in the current rounding mode (to nearest, ties to
@@ -39,100 +66,160 @@ std::uint64_t RoundToInteger(long double x) {
     return static_cast<std::uint64_t>(x87::RoundToInt64(x - kTwoToThe63)) + (std::uint64_t{1} << 63);
 }
 
-void TrimTrailingZeros(TDecimalForm& form) {
-    while (form.DigitCount > 0 && form.Digits[form.DigitCount - 1] == '0') --form.DigitCount;
-}
+// The decimal exponent of 2^binaryExponent with log10(2) taken low, as
+// 19728 / 65536; the shift rounds toward minus infinity for either sign.
+int EstimatedDecimalExponent(int binaryExponent) { return ((binaryExponent * 19728) >> 16) + 1; }
 
-// Stage 2: cut the 18 digits after `decimals` decimals, a 5 at the cut upward.
-void RoundToDecimals(TDecimalForm& form, int decimals) {
-    assert(form.DigitCount == TDecimalForm::kMaxDigits);
-    const int kept = form.Exponent + decimals;
-    // 1. Everything lies beyond the cut.
-    if (kept < 0) {
-        form = {};
-        return;
-    }
-    // 2. The cut lies at or beyond the last digit.
-    if (kept >= form.DigitCount) {
-        TrimTrailingZeros(form);
-        return;
-    }
-    // 3. Round up, carrying leftwards; every 9 that becomes 10 goes.
-    if (form.Digits[kept] >= '5') {
-        form.DigitCount = static_cast<std::uint8_t>(kept);
-        while (form.DigitCount > 0 && form.Digits[form.DigitCount - 1] == '9') --form.DigitCount;
-        if (form.DigitCount == 0) {
-            form.Digits[0] = '1';
-            form.DigitCount = 1;
-            ++form.Exponent;
-        } else {
-            ++form.Digits[form.DigitCount - 1];
-        }
-        return;
-    }
-    // 4. Round down.
-    form.DigitCount = static_cast<std::uint8_t>(kept);
-    TrimTrailingZeros(form);
-    if (form.DigitCount == 0) form = {};
-}
-
-// The text under construction, at most kMaxDisplayLength characters.
-class TDisplayText {
-public:
-    void Put(char c) {
-        assert(FLength < kMaxDisplayLength);
-        FChars[FLength++] = c;
-    }
-    void PutUnlessNul(char c) {
-        if (c != '\0') Put(c);
-    }
-    void Put(std::string_view text) {
-        for (char c : text) Put(c);
-    }
-    void PutNumber(int value) {
-        char digits[8];
-        int count = 0;
-        do digits[count++] = static_cast<char>('0' + value % 10);
-        while ((value /= 10) != 0);
-        while (count > 0) Put(digits[--count]);
-    }
-    std::string Text() const { return std::string(FChars, FLength); }
-
-private:
-    char FChars[kMaxDisplayLength];
-    std::size_t FLength = 0;
+// A normal value's magnitude to 18 significant digits: N × 10^(Exponent - 18).
+struct TEighteenDigits {
+    std::uint64_t N;
+    int Exponent;
 };
 
-void PutFixedForm(TDisplayText& text, const TDecimalForm& form, int decimals,
-                  TNumberSettings separators) {
-    const std::string_view digits = form.DigitText();
-    const auto digitAt = [&](int i) { return i < static_cast<int>(digits.size()) ? digits[i] : '0'; };
-    // 2. The integer part, grouped in threes from the right.
-    const int integerDigits = form.Exponent > 0 ? form.Exponent : 0;
-    if (integerDigits == 0) text.Put('0');
-    for (int i = 0; i < integerDigits; ++i) {
-        if (i > 0 && (integerDigits - i) % 3 == 0) text.PutUnlessNul(separators.ThousandsChar);
-        text.Put(digitAt(i));
+// Stage 1, steps 4 to 6, from the estimate of step 3. Inlined into both
+// callers: a call would pass the extended value through memory.
+[[gnu::always_inline]] inline TEighteenDigits EighteenDigitsOf(long double magnitude, int estimate) {
+    // 4. and 5. Bring 18 digits before the point and round to an integer.
+    std::uint64_t n = RoundToInteger(ScaleByPowerOfTen(magnitude, kDigits - estimate));
+    // 6. The estimate was one low, or the rounding reached 10^18.
+    int exponent = estimate;
+    while (n >= kTenToThe18) {
+        n = DivideByTenToNearestEven(n);
+        ++exponent;
     }
-    // 3. Exactly `decimals` digits after the separator, zeros first below 10^0.
-    if (decimals == 0) return;
-    text.PutUnlessNul(separators.DecimalChar);
-    const int leadingZeros = form.Exponent < 0 ? std::min(-form.Exponent, decimals) : 0;
-    for (int i = 0; i < leadingZeros; ++i) text.Put('0');
-    for (int i = 0; i < decimals - leadingZeros; ++i) text.Put(digitAt(integerDigits + i));
+    return {n, exponent};
 }
 
-void PutExponentForm(TDisplayText& text, const TDecimalForm& form, char decimalChar) {
-    const std::string_view digits = form.DigitText();
-    assert(!digits.empty());
-    text.Put(digits.front());
-    if (digits.size() > 1) {
-        text.PutUnlessNul(decimalChar);
-        text.Put(digits.substr(1));
+// "00", "01", ..., "99": the two digits of each number below 100, in order.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
     }
-    text.Put('E');
-    text.PutNumber(form.Exponent - 1);
+    return pairs;
+}();
+static_assert(kDigitPairs[0] == '0' && kDigitPairs[1] == '0' && kDigitPairs[198] == '9' &&
+              kDigitPairs[199] == '9');
+
+// `value` in exactly `count` decimal digits, leading zeros included, written
+// backwards so that they end just before `end`, two at a time; returns their
+// start.
+char* PutDigitsBefore(char* end, std::uint64_t value, int count) {
+    for (; count >= 2; count -= 2, value /= 100) {
+        end -= 2;
+        std::memcpy(end, &kDigitPairs[static_cast<std::size_t>(value % 100 * 2)], 2);
+    }
+    if (count == 1) *--end = static_cast<char>('0' + value % 10);
+    return end;
 }
+
+// The count of decimal digits of `value` < 10^18, 1 for zero.
+int DigitCountOf(std::uint64_t value) {
+    int count = 1;
+    while (count < kDigits && value >= PowerOfTen(count)) ++count;
+    return count;
+}
+
+// What the fixed form shows: Integer, and Fraction as exactly D decimals.
+struct TFixedAmount {
+    bool Negative = false;
+    std::uint64_t Integer = 0;
+    std::uint64_t Fraction = 0;
+};
+
+// Stage 2 on the 18 digits of stage 1: cut after `decimals` decimals, a 5 at
+// the cut upward. Only for an exponent of at most 18, which the fixed form
+// shows; the carry of step 3 then stays within it.
+TFixedAmount RoundToDecimals(TEighteenDigits digits, int decimals, bool negative) {
+    assert(digits.Exponent <= kDigits);
+    const int kept = digits.Exponent + decimals;
+    // Stage 2, step 1: every digit lies beyond the cut.
+    if (kept < 0) return {};
+    // Step 2: the cut lies at or beyond the last digit; the digits after the
+    // integer ones, fewer than D, take zeros up to D.
+    if (kept >= kDigits) {
+        const int fractionDigits = kDigits - digits.Exponent;
+        const std::uint64_t integer = QuotientByPowerOfTen(digits.N, fractionDigits);
+        const std::uint64_t fraction = digits.N - integer * PowerOfTen(fractionDigits);
+        return {negative, integer, fraction * PowerOfTen(decimals - fractionDigits)};
+    }
+    // Steps 3 and 4: the kept digits, one more when the digit after them is
+    // 5 or above. A carry past the first digit gives the next power of ten,
+    // "1" at an exponent one higher.
+    const int cut = kDigits - kept;
+    const std::uint64_t keptDigits = QuotientByPowerOfTen(digits.N, cut);
+    const std::uint64_t rest = digits.N - keptDigits * PowerOfTen(cut);
+    const std::uint64_t units = keptDigits + (rest >= 5 * PowerOfTen(cut - 1) ? 1 : 0);
+    // Nothing left: zero, without a minus sign.
+    if (units == 0) return {};
+    // The two counts a field shows, each with its constant divisor.
+    assert(decimals == 0 || decimals == 2);
+    if (decimals == 0) return {negative, units, 0};
+    return {negative, units / 100, units % 100};
+}
+
+std::string_view PutText(std::span<char, kMaxDisplayLength> buffer, std::string_view text) {
+    std::copy(text.begin(), text.end(), buffer.begin());
+    return {buffer.data(), text.size()};
+}
+
+// Stage 3, the fixed form, written from its end backwards.
+std::string_view PutFixedForm(std::span<char, kMaxDisplayLength> buffer, const TFixedAmount& amount,
+                              int decimals, TNumberSettings separators) {
+    const int integerDigits = DigitCountOf(amount.Integer);
+    const int thousands = separators.ThousandsChar != '\0' ? (integerDigits - 1) / 3 : 0;
+    const int decimalSeparator = decimals > 0 && separators.DecimalChar != '\0' ? 1 : 0;
+    const std::size_t length = static_cast<std::size_t>((amount.Negative ? 1 : 0) + integerDigits +
+                                                        thousands + decimalSeparator + decimals);
+    assert(length <= kMaxDisplayLength);
+    char* put = buffer.data() + length;
+    // 3. Exactly `decimals` digits after the separator.
+    put = PutDigitsBefore(put, amount.Fraction, decimals);
+    if (decimalSeparator) *--put = separators.DecimalChar;
+    // 2. The integer part, grouped in threes from the right.
+    std::uint64_t integer = amount.Integer;
+    int left = integerDigits;
+    for (int group = 0; group < thousands; ++group, left -= 3, integer /= 1000) {
+        put = PutDigitsBefore(put, integer % 1000, 3);
+        *--put = separators.ThousandsChar;
+    }
+    put = PutDigitsBefore(put, integer, left);
+    // 1. The sign.
+    if (amount.Negative) *--put = '-';
+    assert(put == buffer.data());
+    return {buffer.data(), length};
+}
+
+// Stage 3, the exponent form, for an exponent above 18: nothing is cut, and
+// the digits lose their trailing zeros.
+std::string_view PutExponentForm(std::span<char, kMaxDisplayLength> buffer, TEighteenDigits digits,
+                                 bool negative, char decimalChar) {
+    char all[kDigits];
+    PutDigitsBefore(all + kDigits, digits.N, kDigits);
+    int count = kDigits;
+    while (count > 1 && all[count - 1] == '0') --count;
+    char* put = buffer.data();
+    // 1. The sign.
+    if (negative) *put++ = '-';
+    // 2. The first digit, then the separator and the rest.
+    *put++ = all[0];
+    if (count > 1) {
+        if (decimalChar != '\0') *put++ = decimalChar;
+        put = std::copy(all + 1, all + count, put);
+    }
+    // 3. "E" and the exponent less one: 18 to 4931, four digits at most.
+    const int shownExponent = digits.Exponent - 1;
+    const int exponentDigits = DigitCountOf(static_cast<std::uint64_t>(shownExponent));
+    *put++ = 'E';
+    put += exponentDigits;
+    PutDigitsBefore(put, static_cast<std::uint64_t>(shownExponent), exponentDigits);
+    const auto length = static_cast<std::size_t>(put - buffer.data());
+    assert(length <= kMaxDisplayLength);
+    return {buffer.data(), length};
+}
+
+constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
 
 }  // namespace
 
@@ -144,7 +231,6 @@ TDecimalForm DecimalFormOf(long double value) {
     // 1. Zero and every subnormal.
     if (exponentField == 0) return form;
     // 2. Infinities (pseudo-infinities included) and NaNs.
-    constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
     if (exponentField == kExtendedExponentMask) {
         if ((bits.Significand & kLeadingBit) == 0 || bits.Significand == kLeadingBit) {
             form.Exponent = TDecimalForm::kInfinity;
@@ -159,40 +245,46 @@ TDecimalForm DecimalFormOf(long double value) {
         form.Exponent = TDecimalForm::kNaN;
         return form;
     }
-    // 3. The decimal exponent from the binary one, with log10(2) taken low.
-    const int binaryExponent = exponentField - kExtendedExponentBias;
-    int decimalExponent = ((binaryExponent * 19728) >> 16) + 1;
-    // 4. and 5. Bring 18 digits before the point and round to an integer.
-    const long double scaled = ScaleByPowerOfTen(std::fabs(value), 18 - decimalExponent);
-    std::uint64_t n = RoundToInteger(scaled);
-    // 6. The estimate was one low, or the rounding reached 10^18.
-    while (n >= kTenToThe18) {
-        n = DivideByTenToNearestEven(n);
-        ++decimalExponent;
-    }
-    // 7. Exactly 18 digits, as two halves of nine that 32-bit arithmetic divides.
-    PutNineDigits(static_cast<std::uint32_t>(n / kTenToThe9), form.Digits);
-    PutNineDigits(static_cast<std::uint32_t>(n % kTenToThe9), form.Digits + 9);
+    // 3. to 6.
+    const TEighteenDigits digits = EighteenDigitsOf(
+        std::fabs(value), EstimatedDecimalExponent(exponentField - kExtendedExponentBias));
+    // 7. Exactly 18 digits.
+    PutDigitsBefore(form.Digits + kDigits, digits.N, kDigits);
     form.DigitCount = TDecimalForm::kMaxDigits;
-    form.Exponent = static_cast<std::int16_t>(decimalExponent);
+    form.Exponent = static_cast<std::int16_t>(digits.Exponent);
     form.Negative = signBit;
     return form;
 }
 
-std::string FormatDisplayValue(long double value, TDisplayDecimals displayDecimals) {
+std::string_view FormatDisplayValue(long double value, TDisplayDecimals displayDecimals,
+                                    std::span<char, kMaxDisplayLength> buffer) {
     const int decimals = displayDecimals.Count();
     const TNumberSettings separators = NumberSettings;
-    TDecimalForm form = DecimalFormOf(value);
-    if (form.Exponent == TDecimalForm::kNaN) return "NAN";
-    if (form.Exponent == TDecimalForm::kInfinity) return form.Negative ? "-INF" : "INF";
-    if (form.DigitCount != 0) RoundToDecimals(form, decimals);
-    TDisplayText text;
-    if (form.Negative) text.Put('-');
-    if (form.Exponent > TDecimalForm::kMaxDigits)
-        PutExponentForm(text, form, separators.DecimalChar);
-    else
-        PutFixedForm(text, form, decimals, separators);
-    return text.Text();
+    const TExtendedBits bits = ExtendedBitsOf(value);
+    const int exponentField = bits.SignExponent & kExtendedExponentMask;
+    const bool signBit = (bits.SignExponent >> 15) != 0;
+    // Stage 1, step 2: infinities, pseudo-infinities included, and NaNs; an
+    // unnormal, which no arithmetic takes, shows as a NaN.
+    if (exponentField == kExtendedExponentMask) {
+        if ((bits.Significand & kLeadingBit) == 0 || bits.Significand == kLeadingBit)
+            return PutText(buffer, signBit ? "-INF" : "INF");
+        return PutText(buffer, "NAN");
+    }
+    if (exponentField != 0 && (bits.Significand & kLeadingBit) == 0) return PutText(buffer, "NAN");
+    // Stage 1, step 1: zero and every subnormal show as zero, and so does a
+    // magnitude whose digits all lie beyond the cut (stage 2, step 1): step 6
+    // ends at most two above the estimate of step 3.
+    TFixedAmount amount;
+    if (exponentField != 0) {
+        const int estimate = EstimatedDecimalExponent(exponentField - kExtendedExponentBias);
+        if (estimate + 2 + decimals >= 0) {
+            const TEighteenDigits digits = EighteenDigitsOf(std::fabs(value), estimate);
+            if (digits.Exponent > kDigits)
+                return PutExponentForm(buffer, digits, signBit, separators.DecimalChar);
+            amount = RoundToDecimals(digits, decimals, signBit);
+        }
+    }
+    return PutFixedForm(buffer, amount, decimals, separators);
 }
 
 }  // namespace quantilo

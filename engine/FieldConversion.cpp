@@ -9,6 +9,9 @@ namespace quantilo {
 namespace {
 
 constexpr long double kBinaryFactor = 1024;
+// x × 2^-10 is x ÷ 1,024 exactly as rounded, denormal results included: both
+// are the exact quotient rounded once. A division takes several times longer.
+constexpr long double kPerBinaryFactor = 1 / kBinaryFactor;
 
 // Sets FUpdating for its lifetime and clears it on every way out.
 class TUpdatingScope {
@@ -50,37 +53,37 @@ void TFieldConversion::GEditChange(TTextField*) { DecimalFieldChange(suGiB, FGEd
 
 void TFieldConversion::DecimalFieldChange(TSourceUnit source, const TTextField& field,
                                           int factorsOf1024) {
-    // 1. The program's own writes are no edits.
+    // The program's own writes are no edits.
     if (FUpdating) return;
-    // 2. to 4. Read the text, or mark the field.
+    // Read the text, or mark the field.
     const auto amount = ReadDecimalAmount(field.GetText());
     if (!amount) {
         FErrorImages[source - 1]->SetVisible(true);
         return;
     }
-    // 5. One factor of 1,024 at a time. The processor's overflow trap stays
+    // The byte value, one factor of 1,024 at a time. The processor's overflow trap stays
     // masked, so the result tells: a finite amount only becomes infinite by
     // overflowing.
     long double bytes = *amount;
     for (int i = 0; i < factorsOf1024; ++i) bytes *= kBinaryFactor;
     if (std::isinf(bytes)) throw EOverflow();
-    // 6.
     UpdateFields(source, bytes);
 }
 
 void TFieldConversion::UpdateFields(TSourceUnit source, long double bytes) {
-    // 1. and 7.
+    // FUpdating is set while the fields are written, and cleared on every way out.
     const TUpdatingScope updating(FUpdating);
-    // 2.
+    // Every mark hidden, the source field's own included.
     for (TErrorMark* mark : FErrorImages) mark->SetVisible(false);
-    // 3. to 6. Each quotient from the byte value itself, fields in fixed order.
-    if (source != suBytes) FBytesEdit.SetText(FormatDisplayValue(bytes, 0));
-    const long double kib = bytes / kBinaryFactor;
-    if (source != suKiB) FKEdit.SetText(FormatDisplayValue(kib, 2));
-    const long double mib = kib / kBinaryFactor;
-    if (source != suMiB) FMEdit.SetText(FormatDisplayValue(mib, 2));
-    const long double gib = mib / kBinaryFactor;
-    if (source != suGiB) FGEdit.SetText(FormatDisplayValue(gib, 2));
+    // The other fields, in fixed order, each quotient from the byte value itself.
+    char text[kMaxDisplayLength];
+    if (source != suBytes) FBytesEdit.SetText(FormatDisplayValue(bytes, 0, text));
+    const long double kib = bytes * kPerBinaryFactor;
+    if (source != suKiB) FKEdit.SetText(FormatDisplayValue(kib, 2, text));
+    const long double mib = kib * kPerBinaryFactor;
+    if (source != suMiB) FMEdit.SetText(FormatDisplayValue(mib, 2, text));
+    const long double gib = mib * kPerBinaryFactor;
+    if (source != suGiB) FGEdit.SetText(FormatDisplayValue(gib, 2, text));
 }
 
 }  // namespace quantilo

@@ -4,18 +4,19 @@
 #pragma once
 
 #include <exception>
-#include <string>
+#include <string_view>
 
 namespace quantilo {
 
 enum TSourceUnit { suBytes = 1, suKiB = 2, suMiB = 3, suGiB = 4 };
 
-// A field's text. SetText raises the field's change notification once, before
-// it returns, when the text differs from the one held, and never otherwise.
+// A field's text. GetText's view holds until the text is next set. SetText
+// raises the field's change notification once, before it returns, when the
+// text differs from the one held, and never otherwise.
 class TTextField {
 public:
-    virtual std::string GetText() const = 0;
-    virtual void SetText(const std::string& text) = 0;
+    virtual std::string_view GetText() const = 0;
+    virtual void SetText(std::string_view text) = 0;
 
 protected:
     ~TTextField() = default;

@@ -13,11 +13,11 @@ class TMemoryField final : public TTextField {
 public:
     std::function<void(TTextField*)> OnChange;
 
-    std::string GetText() const override { return FText; }
+    std::string_view GetText() const override { return FText; }
     const std::string& Text() const { return FText; }
     // Empty again, without a change notification.
     void Clear() { FText.clear(); }
-    void SetText(const std::string& text) override {
+    void SetText(std::string_view text) override {
         if (text == FText) return;
         FText = text;
         if (OnChange) OnChange(this);

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <span>
 #include <string_view>
 
 #include "engine/Extended.h"
@@ -20,11 +20,6 @@ std::optional<std::int64_t> ReadByteCount(std::string_view text);
 // and on overflow; underflow gives a denormal or zero. Leaves the caller's x87
 // control word as it found it and no exception flag set.
 std::optional<long double> ReadDecimalAmount(std::string_view text);
-
-// value × 10^power in up to three rounded steps through the tables of
-// PowersOfTenTables.h, smallest factor first. A division by 10^5120 or more
-// gives +0. power must stay below 5120.
-long double ScaleByPowerOfTen(long double value, int power);
 
 // A value's decimal form: magnitude 0.d1d2... × 10^Exponent.
 struct TDecimalForm {
@@ -64,6 +59,8 @@ inline constexpr std::size_t kMaxDisplayLength = 27;
 
 // The display text of a value with 0 or 2 decimals: grouped fixed point up to
 // 18 integer digits, exponent form beyond; separators from NumberSettings.
-std::string FormatDisplayValue(long double value, TDisplayDecimals decimals);
+// The text is written into `buffer`, and the view returned is of it.
+std::string_view FormatDisplayValue(long double value, TDisplayDecimals decimals,
+                                    std::span<char, kMaxDisplayLength> buffer);
 
 }  // namespace quantilo

@@ -34,9 +34,10 @@ inline void SetControlWord(std::uint16_t word) {
     asm volatile("fldcw %0" : : "m"(word) : "memory");
 }
 
+// Straight into AX, the one register FNSTSW can write: no trip through memory.
 inline std::uint16_t StatusWord() {
     std::uint16_t word;
-    asm volatile("fnstsw %0" : "=m"(word) : : "memory");
+    asm volatile("fnstsw %0" : "=a"(word) : : "memory");
     return word;
 }
 

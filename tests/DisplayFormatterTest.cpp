@@ -8,6 +8,7 @@
 #include "tests/ExtendedBits.h"
 #include "tests/NumberSettingsScope.h"
 #include "engine/NumberText.h"
+#include "tests/FormattedText.h"
 
 namespace quantilo {
 namespace {
@@ -85,35 +86,38 @@ TEST(FormatDisplayValue, WorkedCasesWithBothSeparatorSets) {
         {0.999L, 0, "1", "1"},
         {0.0999L, 2, "0.10", "0,10"},
         {0.0051L, 0, "0", "0"},
+        {999999.995L, 2, "1,000,000.00", "1.000.000,00"},
+        // One digit after the point within the 18, tied to even, then a zero.
+        {1e16L + 0.25L, 2, "10,000,000,000,000,000.20", "10.000.000.000.000.000,20"},
     };
     for (const auto& c : cases) {
         {
             const TNumberSettingsScope dotComma('.', ',');
-            EXPECT_EQ(FormatDisplayValue(c.Value, c.Decimals), c.DotComma);
+            EXPECT_EQ(FormattedText(c.Value, c.Decimals), c.DotComma);
         }
         const TNumberSettingsScope commaDot(',', '.');
-        EXPECT_EQ(FormatDisplayValue(c.Value, c.Decimals), c.CommaDot);
+        EXPECT_EQ(FormattedText(c.Value, c.Decimals), c.CommaDot);
     }
 }
 
 TEST(FormatDisplayValue, OtherSeparators) {
     {
         const TNumberSettingsScope noGrouping('.', '\0');
-        EXPECT_EQ(FormatDisplayValue(1234567, 0), "1234567");
-        EXPECT_EQ(FormatDisplayValue(1234567.891L, 2), "1234567.89");
+        EXPECT_EQ(FormattedText(1234567, 0), "1234567");
+        EXPECT_EQ(FormattedText(1234567.891L, 2), "1234567.89");
     }
     {
         const TNumberSettingsScope space(',', ' ');
-        EXPECT_EQ(FormatDisplayValue(1048576, 2), "1 048 576,00");
+        EXPECT_EQ(FormattedText(1048576, 2), "1 048 576,00");
     }
     {
         const TNumberSettingsScope bothComma(',', ',');
-        EXPECT_EQ(FormatDisplayValue(1024, 2), "1,024,00");
+        EXPECT_EQ(FormattedText(1024, 2), "1,024,00");
     }
     {
         const TNumberSettingsScope noDecimal('\0', ',');
-        EXPECT_EQ(FormatDisplayValue(1.5L, 2), "150");
-        EXPECT_EQ(FormatDisplayValue(1234567890123456789.0L, 0), "123456789012345679E18");
+        EXPECT_EQ(FormattedText(1.5L, 2), "150");
+        EXPECT_EQ(FormattedText(1234567890123456789.0L, 0), "123456789012345679E18");
     }
 }
 
@@ -145,8 +149,8 @@ TEST(FormatDisplayValue, EveryClassOfBitPattern) {
     };
     for (const auto& c : cases) {
         const long double value = ExtendedFromBits(c.SignExponent, c.Significand);
-        EXPECT_EQ(FormatDisplayValue(value, 0), c.Bytes) << c.Class;
-        EXPECT_EQ(FormatDisplayValue(value, 2), c.Decimals) << c.Class;
+        EXPECT_EQ(FormattedText(value, 0), c.Bytes) << c.Class;
+        EXPECT_EQ(FormattedText(value, 2), c.Decimals) << c.Class;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "engine/MemoryFields.h"
 #include "tests/NumberSettingsScope.h"
@@ -16,8 +17,7 @@ using TMarks = std::array<bool, 4>;
 class FieldConversion : public ::testing::Test {
 protected:
     TTexts Texts() const {
-        return {F.Fields[0].GetText(), F.Fields[1].GetText(), F.Fields[2].GetText(),
-                F.Fields[3].GetText()};
+        return {F.Fields[0].Text(), F.Fields[1].Text(), F.Fields[2].Text(), F.Fields[3].Text()};
     }
     TMarks Marks() const {
         return {F.Marks[0].Visible, F.Marks[1].Visible, F.Marks[2].Visible, F.Marks[3].Visible};
@@ -145,8 +145,8 @@ class TFailingField final : public TTextField {
 public:
     TMemoryField Inner;
     bool FailNextWrite = false;
-    std::string GetText() const override { return Inner.GetText(); }
-    void SetText(const std::string& text) override {
+    std::string_view GetText() const override { return Inner.GetText(); }
+    void SetText(std::string_view text) override {
         if (FailNextWrite) {
             FailNextWrite = false;
             throw std::bad_alloc();

@@ -16,6 +16,7 @@
 #include "tests/ExtendedOracle.h"
 #include "tests/NumberSettingsScope.h"
 #include "engine/NumberText.h"
+#include "tests/FormattedText.h"
 #include "engine/PowersOfTenTables.h"
 
 namespace quantilo {
@@ -59,12 +60,12 @@ protected:
             << static_cast<double>(value) << ": " << form.DigitText() << "E" << form.Exponent;
         for (const auto& [decimal, thousands] : {std::pair{'.', ','}, std::pair{',', '\0'}}) {
             const TNumberSettingsScope separators(decimal, thousands);
-            EXPECT_TRUE(Compared(FormatDisplayValue(value, 0) ==
+            EXPECT_TRUE(Compared(FormattedText(value, 0) ==
                                  oracle::DisplayText(value, 0, decimal, thousands)))
-                << FormatDisplayValue(value, 0);
-            EXPECT_TRUE(Compared(FormatDisplayValue(value, 2) ==
+                << FormattedText(value, 0);
+            EXPECT_TRUE(Compared(FormattedText(value, 2) ==
                                  oracle::DisplayText(value, 2, decimal, thousands)))
-                << FormatDisplayValue(value, 2);
+                << FormattedText(value, 2);
         }
     }
     std::mt19937_64 FRandom{kSeed};
@@ -85,8 +86,8 @@ TEST_F(Oracle, EveryPowerOfTwoInBothDisplayForms) {
     // power of two, each of both signs.
     for (int e = -16445; e < -16382; ++e) {
         const long double denormal = std::ldexp(1.0L, e);
-        EXPECT_TRUE(Compared(FormatDisplayValue(denormal, 0) == "0" &&
-                             FormatDisplayValue(-denormal, 2) == "0.00"))
+        EXPECT_TRUE(Compared(FormattedText(denormal, 0) == "0" &&
+                             FormattedText(-denormal, 2) == "0.00"))
             << e;
     }
     for (int e = -16382; e <= 16383; ++e) {
@@ -182,6 +183,45 @@ TEST_F(Oracle, RandomTextsOfDecimalAmounts) {
                                               parsed->Exponent == r.Parts.Exponent))))
                 << r.Text;
         }
+    }
+}
+
+// Runs of digits around and far past the point where the accumulation
+// overflows (a 1 and 4,932 digits stay finite below 1.18973 × 10^4932), with
+// leading zeros, a fraction, and exponents up to the cut-off to zero: the
+// reader stops computing once the accumulation is infinite, and must still
+// read every text as the model's arithmetic does.
+TEST_F(Oracle, DigitRunsAroundAndPastOverflow) {
+    const TNumberSettingsScope separators('.', '\0');
+    const auto below = [&](std::uint64_t n) { return static_cast<int>(FRandom() % n); };
+    const std::string runs[] = {"1", "9", "2", "1234567890"};
+    for (std::uint64_t i = 0; i < 300 * kScale; ++i) {
+        // Mostly near the overflow, now and then far past it.
+        const auto significant = static_cast<std::size_t>(below(10) == 0 ? 4900 + below(20000) : 4925 + below(15));
+        const std::string& run = runs[below(std::size(runs))];
+        const std::size_t zeros = below(3) == 0 ? static_cast<std::size_t>(below(6000)) : 0;
+        std::string digits(zeros, '0');
+        while (digits.size() < zeros + significant) digits += run;
+        digits.resize(zeros + significant);
+        oracle::TAmountParts parts;
+        parts.Negative = below(2) == 0;
+        parts.Digits = digits;
+        // The separator anywhere, or nowhere; then an exponent that may
+        // bring the power down to the cut-off and past it.
+        const std::size_t fraction = below(2) == 0 ? 0 : FRandom() % (digits.size() + 1);
+        parts.FractionDigits = static_cast<int>(fraction);
+        parts.Exponent = below(2) == 0 ? 0 : below(9999) - 4999;
+        std::string text = parts.Negative ? "-" : "";
+        text.append(digits, 0, digits.size() - fraction);
+        if (fraction > 0) text.append(1, '.').append(digits, digits.size() - fraction);
+        if (parts.Exponent != 0) text.append(1, 'e').append(std::to_string(parts.Exponent));
+        const auto read = ReadDecimalAmount(text);
+        const auto wanted = oracle::Amount(parts);
+        EXPECT_TRUE(Compared(read.has_value() == wanted.has_value() &&
+                             (!read || SameExtended(*read, *wanted))))
+            << significant << " digits of '" << run << "' after " << zeros
+            << " zeros, f = " << parts.FractionDigits
+            << ", exponent " << parts.Exponent << ": read " << (read ? "a value" : "nothing");
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/FieldConversion.h"
 #include "toolkit/Control.h"
@@ -12,8 +13,8 @@ namespace quantilo {
 class TEditField final : public TTextField {
 public:
     explicit TEditField(toolkit::TEdit& edit) : FEdit(edit) {}
-    std::string GetText() const override { return FEdit.Text(); }
-    void SetText(const std::string& text) override { FEdit.SetText(text); }
+    std::string_view GetText() const override { return FEdit.Text(); }
+    void SetText(std::string_view text) override { FEdit.SetText(std::string(text)); }
 
 private:
     toolkit::TEdit& FEdit;

@@ -11,6 +11,7 @@
 #include "tests/fuzz/FuzzProperties.h"
 #include "engine/NumberSettings.h"
 #include "engine/NumberText.h"
+#include "tests/FormattedText.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quantilo::oracle::UseExtendedRange();
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string shown(reinterpret_cast<const char*>(data), 10);
     for (const int decimals : {0, 2}) {
         const fuzz::TCallerState caller;
-        const std::string text = decimals == 0 ? FormatDisplayValue(value, 0) : FormatDisplayValue(value, 2);
+        const std::string text = decimals == 0 ? FormattedText(value, 0) : FormattedText(value, 2);
         // No invalid operation, overflow, underflow or denormal on the way.
         fuzz::Check(caller.Unchanged(fuzz::kPrecisionFlag), "x87 state kept", text);
         fuzz::Check(fuzz::IsDisplayText(text, decimals, separators[0], separators[1]),
