@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace quantilo::toolkit {
 
 class TApplication final : public TWindow {
 public:
+    static constexpr const char* kClassName = "TApplication";
+
     // Derives the title from the program file's name and creates the
     // application window, hidden. `loadControlWord` puts the program's
     // floating-point settings back; it runs after each window is created
@@ -28,6 +31,9 @@ public:
     // Raised by a settings broadcast (WM_WININICHANGE) and by a new task bar,
     // before the application window's ordinary handling of either.
     std::function<void()> OnSettingChange;
+    // Sees every message to the application window first; a result given
+    // is the message's answer, and the window's own handling is skipped.
+    std::function<std::optional<LRESULT>(UINT message, WPARAM wParam, LPARAM lParam)> OnMessage;
 
     // Constructs the form and runs its OnCreate, after which its window
     // exists, hidden. The first form created is the main form.
@@ -58,6 +64,9 @@ public:
 
     // The task-bar button is there exactly while the main form is shown.
     void MainFormVisibilityChanged(bool visible);
+    // Shows the main form as a press on its icon would, out of the
+    // minimised state too, and brings it to the front.
+    void BringMainFormToFront();
 
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;

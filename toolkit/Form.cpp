@@ -118,8 +118,7 @@ void TForm::SetVisible(bool visible) {
     if (!visible) {
         VisibilityChanged(false);
         if (!HandleAllocated()) return;
-        // A hidden window that keeps the focus keeps its caret blinking.
-        if (IsChild(Handle(), GetFocus())) SetFocus(nullptr);
+        ReleaseFocus();
         ShowWindow(Handle(), SW_HIDE);
         return;
     }
@@ -128,8 +127,7 @@ void TForm::SetVisible(bool visible) {
     if (WindowState == wsMinimized) WindowState = wsNormal;
     VisibilityChanged(true);
     ShowWindow(Handle(), WindowState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-    // Still the active window while hidden, it gets no activation to refocus by.
-    if (GetActiveWindow() == Handle() && !IsChild(Handle(), GetFocus())) FocusActiveControl();
+    TakeFocusBack();
 }
 
 // The main form's task-bar button is the application window's: it follows.
@@ -186,6 +184,15 @@ LRESULT TForm::HandleDrawItem(const DRAWITEMSTRUCT& item) {
 void TForm::FocusActiveControl() {
     TEdit* target = FActiveControl ? FActiveControl : (FTabOrder.empty() ? nullptr : FTabOrder.front());
     if (target) FocusControl(*target, false);
+}
+
+// A hidden window that kept the focus would keep its caret blinking.
+void TForm::ReleaseFocus() {
+    if (HandleAllocated() && IsChild(Handle(), GetFocus())) SetFocus(nullptr);
+}
+
+void TForm::TakeFocusBack() {
+    if (GetActiveWindow() == Handle() && !IsChild(Handle(), GetFocus())) FocusActiveControl();
 }
 
 LRESULT TForm::HandleActivate(WPARAM wParam, LPARAM lParam) {

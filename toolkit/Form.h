@@ -56,6 +56,12 @@ public:
 
     // Puts the focus back into the box that last had it, selecting nothing.
     void FocusActiveControl();
+    // Takes the focus from the form's controls, which remembers the box for
+    // FocusActiveControl: a form off screen takes no typing.
+    void ReleaseFocus();
+    // The active form without a focused control gets it back where it was:
+    // a form that stays active gets no activation to refocus by.
+    void TakeFocusBack();
 
     // Tab and Shift+Tab move the focus among the tab stops; true when taken.
     bool PreprocessMessage(const MSG& message);

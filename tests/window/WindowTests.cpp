@@ -548,6 +548,20 @@ TEST_F(Window, AfterMinimisingFromTheTaskbarTheSecondIconPressShowsTheWindow) {
     ExpectBackAsBefore(before);
 }
 
+// Off screen with its minimised application window, the window takes no
+// typing: it lets go of the focus, and gets it back in the same box when
+// the task-bar button restores it.
+TEST_F(Window, MinimisedFromTheTaskbarItLetsGoOfTheFocusUntilRestored) {
+    Click(idMEdit);
+    PostMessageA(AppWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor([] { return IsIconic(AppWindow()) && !IsWindowVisible(Form()); }));
+    EXPECT_TRUE(WaitFor([] { return Focused() == nullptr; })) << "the focus stayed in control "
+                                                              << GetDlgCtrlID(Focused());
+    PostMessageA(AppWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(WaitFor(Shown));
+    EXPECT_TRUE(WaitFor([] { return Focused() == Control(idMEdit); }));
+}
+
 TEST_F(Window, ANewTaskbarGetsTheIconAgain) {
     NOTIFYICONDATAA icon{};
     icon.cbSize = sizeof icon;
