@@ -209,6 +209,22 @@ LRESULT TForm::HandleKeyDown(WPARAM wParam, LPARAM lParam) {
     return DefaultHandling(WM_KEYDOWN, key, lParam);
 }
 
+// Without a maximise box the window system would maximise over the whole
+// screen, the task bar included: a maximised form stays in the work area.
+LRESULT TForm::HandleGetMinMaxInfo(MINMAXINFO& info) {
+    RECT work;
+    Win32Check(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0), "SystemParametersInfoA");
+    info.ptMaxPosition = {work.left, work.top};
+    info.ptMaxSize = {work.right - work.left, work.bottom - work.top};
+    return 0;
+}
+
+LRESULT TForm::HandleSize(WPARAM wParam, LPARAM lParam) {
+    if (FVisible && wParam == SIZE_MAXIMIZED) WindowState = wsMaximized;
+    if (FVisible && wParam == SIZE_RESTORED) WindowState = wsNormal;
+    return DefaultHandling(WM_SIZE, wParam, lParam);
+}
+
 // Closing the main form ends the message loop; the window itself stays
 // until the application destroys it.
 LRESULT TForm::HandleClose() {
@@ -230,6 +246,10 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return HandleKeyDown(wParam, lParam);
     case WM_CLOSE:
         return HandleClose();
+    case WM_GETMINMAXINFO:
+        return HandleGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
+    case WM_SIZE:
+        return HandleSize(wParam, lParam);
     default:
         return DefaultHandling(message, wParam, lParam);
     }

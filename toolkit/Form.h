@@ -40,6 +40,8 @@ public:
     // Reached only while no control has the focus.
     TKeyEvent OnKeyDown;
 
+    // Follows the user's maximising and restoring, so that showing again
+    // brings the form back as it was.
     TWindowState WindowState = wsNormal;
 
     // Creates the window, hidden and owned by the application window, if it
@@ -98,6 +100,8 @@ private:
     LRESULT HandleDrawItem(const DRAWITEMSTRUCT& item);
     LRESULT HandleActivate(WPARAM wParam, LPARAM lParam);
     LRESULT HandleKeyDown(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleGetMinMaxInfo(MINMAXINFO& info);
+    LRESULT HandleSize(WPARAM wParam, LPARAM lParam);
     LRESULT HandleClose();
 
     const TFormDesign FDesign;

@@ -155,10 +155,30 @@ HWND FindBox(const TProgram& program, const char* caption) {
     return box;
 }
 
+// Maximised as every maximised window is: inside the work area, the task
+// bar and the notification area left free.
+bool MaximisedInTheWorkArea(const TProgram& program) {
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame;
+    GetWindowRect(program.Main(), &frame);
+    RECT both;
+    IntersectRect(&both, &frame, &work);
+    return IsWindowVisible(program.Main()) && IsZoomed(program.Main()) && EqualRect(&both, &frame);
+}
+
+// Shows the window again after hiding it, as the icon does.
+void HideAndShow(const TProgram& program) {
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(program.Main()); }));
+    PostMessageA(program.Main(), WM_USER + 1, kTrayIconId, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()); }));
+}
+
 TEST(Shell, TheShowCommandDecidesTheFirstShowing) {
     {
         TProgram program(SW_SHOWMAXIMIZED);
-        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()) && IsZoomed(program.Main()); }));
+        EXPECT_TRUE(WaitFor([&] { return MaximisedInTheWorkArea(program); }));
         EXPECT_TRUE(WaitFor([&] { return TaskbarButton(program.App()) != nullptr; }));
         Close(program);
     }
@@ -221,10 +241,30 @@ TEST(Shell, TheStartCommandsMinAndMax) {
             EXPECT_TRUE(WaitFor([&] { return ShownNormally(program); }));
             EXPECT_FALSE(IsIconic(program.App()));
         } else {
-            EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()) && IsZoomed(program.Main()); }));
+            EXPECT_TRUE(WaitFor([&] { return MaximisedInTheWorkArea(program); }));
         }
         Close(program);
     }
+}
+
+// Showing again brings the window back in the state the user left it in:
+// maximised stays maximised, restored stays restored.
+TEST(Shell, AfterAMaximisedStartTheWindowStateFollowsTheUser) {
+    TProgram program(SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(WaitFor([&] { return MaximisedInTheWorkArea(program) && GetForegroundWindow() == program.Main(); }));
+    HideAndShow(program);
+    EXPECT_TRUE(WaitFor([&] { return MaximisedInTheWorkArea(program); }));
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == program.Main(); }));
+    ChooseFromSystemMenu(program.Main(), 'R');
+    ASSERT_TRUE(WaitFor([&] { return ShownNormally(program); })) << "Restore did not restore";
+    RECT restored;
+    GetWindowRect(program.Main(), &restored);
+    HideAndShow(program);
+    EXPECT_TRUE(WaitFor([&] { return ShownNormally(program); })) << "shown again maximised";
+    RECT again;
+    GetWindowRect(program.Main(), &again);
+    EXPECT_TRUE(EqualRect(&restored, &again));
+    Close(program);
 }
 
 TEST(Shell, TheTitleComesFromTheProgramFileName) {
