@@ -2,6 +2,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/NumberSettings.h"
 #include "engine/NumberText.h"
@@ -193,6 +194,14 @@ std::string FormatDisplayValue(long double value, TDisplayDecimals displayDecima
     else
         PutFixedForm(text, form, decimals, separators);
     return text.Text();
+}
+
+std::array<std::string, 2> LongestDisplayTexts(TDisplayDecimals decimals) {
+    // The largest 18-digit whole number; the largest finite magnitude, with
+    // 18 digits (the last a 6) and the exponent 4932.
+    constexpr long double kLongestFixed = -999999999999999999.0L;
+    constexpr long double kLongestExponent = -std::numeric_limits<long double>::max();
+    return {FormatDisplayValue(kLongestFixed, decimals), FormatDisplayValue(kLongestExponent, decimals)};
 }
 
 }  // namespace quantilo

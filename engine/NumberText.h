@@ -1,6 +1,7 @@
 // Reading the fields' texts as numbers and writing numbers as display texts.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -65,5 +66,10 @@ inline constexpr std::size_t kMaxDisplayLength = 27;
 // The display text of a value with 0 or 2 decimals: grouped fixed point up to
 // 18 integer digits, exponent form beyond; separators from NumberSettings.
 std::string FormatDisplayValue(long double value, TDisplayDecimals decimals);
+
+// The longest texts FormatDisplayValue writes with these decimals, one of
+// each form, both negative: 18 integer digits in the fixed form; 18 digits
+// and a four-digit exponent in the exponent form.
+std::array<std::string, 2> LongestDisplayTexts(TDisplayDecimals decimals);
 
 }  // namespace quantilo

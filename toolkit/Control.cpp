@@ -65,9 +65,11 @@ HWND TControl::CreateChild(HWND parent, RECT bounds, const char* className, cons
 TLabel::TLabel(TForm& owner, int id, TBounds design, std::string caption)
     : TControl(owner, id, design), FCaption(std::move(caption)) {}
 
-// A caption is as wide as its text and keeps its right edge, so that the
-// captions end at the same x whatever the font's widths.
+// A caption is as wide as its text and ends at its designed right edge,
+// scaled as one position, so that the captions end at the same x whatever
+// the font's widths.
 HWND TLabel::CreateWindowHandle(HWND parent, RECT bounds) {
+    bounds.right = FOwner.Scale(Design().Left + Design().Width);
     HDC dc = GetDC(parent);
     HGDIOBJ old = SelectObject(dc, FOwner.Font());
     SIZE text{};

@@ -31,6 +31,7 @@ public:
     TControl& operator=(const TControl&) = delete;
 
     HWND Handle() const { return FHandle; }
+    const TBounds& Design() const { return FDesign; }
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
 

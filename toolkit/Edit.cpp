@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "toolkit/Form.h"
 #include "toolkit/Win32Error.h"
 
@@ -15,6 +17,41 @@ HWND TEdit::CreateWindowHandle(HWND parent, RECT bounds) {
                             WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE);
     SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);  // no limit beyond the control's own
     return edit;
+}
+
+namespace {
+
+// The caret after the last character takes a pixel column of its own.
+constexpr int kCaretWidth = 1;
+
+int TextWidth(HDC dc, const std::string& text) {
+    SIZE size{};
+    Win32Check(GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size),
+               "GetTextExtentPoint32A");
+    return size.cx;
+}
+
+}  // namespace
+
+// Measured in the box's own font, each digit as the font's widest, against
+// the box's text area: its client area less the margins it keeps.
+int TEdit::WidthShortfall() const {
+    HDC dc = Win32Check(GetDC(Handle()), "GetDC");
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(Handle(), WM_GETFONT, 0, 0)));
+    char widestDigit = '0';
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (TextWidth(dc, std::string(1, digit)) > TextWidth(dc, std::string(1, widestDigit))) widestDigit = digit;
+    int textWidth = 0;
+    for (std::string text : WidestTexts) {
+        for (char& c : text)
+            if (c >= '0' && c <= '9') c = widestDigit;
+        textWidth = std::max(textWidth, TextWidth(dc, text));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(Handle(), dc);
+    RECT area;
+    SendMessageA(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    return std::max(0, textWidth + kCaretWidth - static_cast<int>(area.right - area.left));
 }
 
 void TEdit::SetText(const std::string& text) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "toolkit/Control.h"
 
@@ -23,6 +24,13 @@ public:
     // pressed in it; not for the second press of a double click.
     std::function<void(TEdit& sender)> OnClick;
     TKeyEvent OnKeyDown;
+
+    // The longest texts the program writes into the box, which it must show
+    // whole; a digit in them stands for any digit. The form widens the box
+    // to fit them when it creates it.
+    std::vector<std::string> WidestTexts;
+    // How many pixels the box is too narrow for its widest texts, or 0.
+    int WidthShortfall() const;
 
     const std::string& Text() const { return FText; }
     void SetText(const std::string& text);

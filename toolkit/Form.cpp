@@ -1,5 +1,7 @@
 #include "toolkit/Form.h"
 
+#include <algorithm>
+
 #include "toolkit/Application.h"
 #include "toolkit/Win32Error.h"
 
@@ -69,13 +71,53 @@ void TForm::HandleNeeded() {
     if (Application) Application->ResetFloatingPoint();
 }
 
+// Position and size are scaled each on its own, not the two edges: controls
+// of equal size stay equal.
 void TForm::CreateControls() {
     for (TControl* control : FControls) {
-        const TBounds& design = control->FDesign;
-        const RECT bounds{Scale(design.Left), Scale(design.Top), Scale(design.Left + design.Width),
-                          Scale(design.Top + design.Height)};
+        const TBounds& design = control->Design();
+        const int left = Scale(design.Left);
+        const int top = Scale(design.Top);
+        const RECT bounds{left, top, left + Scale(design.Width), top + Scale(design.Height)};
         control->CreateHandle(Handle(), bounds, FFont, FDpi);
     }
+    FitBoxesToTheirTexts();
+}
+
+// Boxes too narrow for the texts the program writes into them all widen by
+// the same amount, the widest one's shortfall, and the window and every
+// control right of them move out by as much.
+void TForm::FitBoxesToTheirTexts() {
+    int widening = 0;
+    int boxesRight = FDesign.ClientWidth;
+    for (TEdit* edit : FTabOrder) {
+        if (edit->WidestTexts.empty()) continue;
+        widening = std::max(widening, edit->WidthShortfall());
+        boxesRight = std::min(boxesRight, edit->Design().Left + edit->Design().Width);
+    }
+    if (widening == 0) return;
+    for (TControl* control : FControls) {
+        RECT bounds;
+        GetWindowRect(control->Handle(), &bounds);
+        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&bounds), 2);
+        const bool fitted = std::any_of(FTabOrder.begin(), FTabOrder.end(), [&](const TEdit* edit) {
+            return edit == control && !edit->WidestTexts.empty();
+        });
+        if (fitted)
+            bounds.right += widening;
+        else if (control->Design().Left >= boxesRight)
+            OffsetRect(&bounds, widening, 0);
+        else
+            continue;
+        Win32Check(SetWindowPos(control->Handle(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                                bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE),
+                   "SetWindowPos");
+    }
+    RECT frame{0, 0, Scale(FDesign.ClientWidth) + widening, Scale(FDesign.ClientHeight)};
+    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+    Win32Check(SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
+               "SetWindowPos");
 }
 
 void TForm::RunCreate() {

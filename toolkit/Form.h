@@ -53,6 +53,8 @@ public:
     void SetVisible(bool visible);
 
     HFONT Font() const { return FFont; }
+    // Pixels of the current screen for a length in design pixels.
+    int Scale(int designPixels) const { return MulDiv(designPixels, FScaleNumerator, FScaleDenominator); }
     // The picture of the title bar, sized for it.
     HICON SmallIcon() const { return FSmallIcon; }
 
@@ -85,10 +87,9 @@ private:
     void DestroyHandle();
     void ReleaseResources() noexcept;
 
-    // Pixels of the current screen for a length in design pixels.
-    int Scale(int designPixels) const { return MulDiv(designPixels, FScaleNumerator, FScaleDenominator); }
     void ComputeScale();
     void CreateControls();
+    void FitBoxesToTheirTexts();
     void LoadIcons();
     void VisibilityChanged(bool visible);
     void FocusControl(TEdit& edit, bool selectAll);
