@@ -36,17 +36,27 @@ int TextWidth(HDC dc, const std::string& text) {
 // Measured in the box's own font, each digit as the font's widest, against
 // the box's text area: its client area less the margins it keeps.
 int TEdit::WidthShortfall() const {
+    std::vector<std::string> widest = WidestTexts;
     HDC dc = Win32Check(GetDC(Handle()), "GetDC");
     const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(Handle(), WM_GETFONT, 0, 0)));
     char widestDigit = '0';
     for (char digit = '1'; digit <= '9'; ++digit)
         if (TextWidth(dc, std::string(1, digit)) > TextWidth(dc, std::string(1, widestDigit))) widestDigit = digit;
-    int textWidth = 0;
-    for (std::string text : WidestTexts) {
+    SelectObject(dc, old);
+    ReleaseDC(Handle(), dc);
+    for (std::string& text : widest)
         for (char& c : text)
             if (c >= '0' && c <= '9') c = widestDigit;
-        textWidth = std::max(textWidth, TextWidth(dc, text));
-    }
+    return TextAreaShortfall(widest);
+}
+
+// How many pixels the box's text area is too narrow for the widest of
+// `texts`, with the caret after it.
+int TEdit::TextAreaShortfall(const std::vector<std::string>& texts) const {
+    HDC dc = Win32Check(GetDC(Handle()), "GetDC");
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(Handle(), WM_GETFONT, 0, 0)));
+    int textWidth = 0;
+    for (const std::string& text : texts) textWidth = std::max(textWidth, TextWidth(dc, text));
     SelectObject(dc, old);
     ReleaseDC(Handle(), dc);
     RECT area;
@@ -89,8 +99,25 @@ void TEdit::TextChanged() {
         text.resize(static_cast<std::size_t>(GetWindowTextA(Handle(), text.data(), length + 1)));
         if (text == FText) return;
         FText = std::move(text);
+        // Before OnChange, whose failure may end the notification.
+        ShowFromTheStartIfItFits();
     }
     if (OnChange) OnChange(*this);
+}
+
+// A text that fits is seen from its first character, as a plain edit box
+// shows it. The system's box scrolls only to keep the caret in view, so a
+// short text replacing a long one scrolled by a few characters stayed
+// scrolled, and showed nothing of itself. A caret put at the start scrolls
+// back; the caret then goes back where the edit left it.
+void TEdit::ShowFromTheStartIfItFits() {
+    if (SendMessageA(Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) == 0) return;
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (start != end || TextAreaShortfall({FText}) > 0) return;
+    SendMessageA(Handle(), EM_SETSEL, 0, 0);
+    SendMessageA(Handle(), EM_SETSEL, start, end);
 }
 
 // A key that OnKeyDown sets to 0 never reaches the box.

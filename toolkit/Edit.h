@@ -41,6 +41,8 @@ private:
     void Notify(WORD code) override;
     bool PreprocessMessage(const MSG& message) override;
     void TextChanged();
+    void ShowFromTheStartIfItFits();
+    int TextAreaShortfall(const std::vector<std::string>& texts) const;
     bool KeyDown(WPARAM wParam);
     bool LeftButtonUp(const MSG& message);
 

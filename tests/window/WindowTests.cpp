@@ -450,6 +450,69 @@ TEST_F(Window, APasteConverts) {
     EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "2,560"; })) << Text(idBytesEdit);
 }
 
+// The box being edited shows its caret, in its text area, with a short
+// text seen from its first character, as a plain edit box shows it.
+bool CaretShownFromTheStart(int id) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(Form(), nullptr), &info);
+    RECT area;
+    SendMessageA(Control(id), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    const int firstVisible = static_cast<int>(SendMessageA(Control(id), EM_GETFIRSTVISIBLELINE, 0, 0));
+    return info.hwndCaret == Control(id) && (info.flags & GUI_CARETBLINKING) != 0 &&
+           info.rcCaret.left >= area.left && info.rcCaret.left < area.right && firstVisible == 0 &&
+           SeenWhole(id);
+}
+
+// Digits a few pixels wider than a box's text area: selected, the text is
+// scrolled by a character or two.
+std::string JustTooLong(int id) {
+    HWND box = Control(id);
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
+    SIZE digit{};
+    GetTextExtentPoint32A(dc, "7", 1, &digit);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    RECT area;
+    SendMessageA(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    return std::string(static_cast<std::size_t>((area.right - area.left) / digit.cx + 1), '7');
+}
+
+// Pasted over a long text scrolled to its end, a short one is seen, caret
+// and all, also when the paste overflows and its failure box is closed.
+TEST_F(Window, APasteOverALongTextShowsItFromTheStart) {
+    const struct {
+        const char* Pasted;
+        bool Overflows;
+    } pastes[] = {{"12", false}, {"x", false}, {"1e4930", true}};
+    for (const auto& paste : pastes) {
+        SCOPED_TRACE(paste.Pasted);
+        const std::string longText = JustTooLong(idKEdit);
+        SetClipboardText(longText);
+        Click(idKEdit);
+        Press('V', false, true);
+        ASSERT_TRUE(WaitFor([&] { return Text(idKEdit) == longText; }));
+        SetClipboardText(paste.Pasted);
+        Click(idKEdit);
+        ASSERT_GT(SendMessageA(Control(idKEdit), EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "not scrolled";
+        Press('V', false, true);
+        if (paste.Overflows) {
+            HWND box = nullptr;
+            ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Quantilo")) != nullptr; }));
+            ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == box; }));
+            SendKey(VK_RETURN, false);
+            SendKey(VK_RETURN, true);
+            ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return Text(idKEdit) == paste.Pasted; })) << Text(idBytesEdit);
+        }
+        EXPECT_EQ(Text(idKEdit), paste.Pasted);
+        EXPECT_TRUE(WaitFor([] { return CaretShownFromTheStart(idKEdit); }))
+            << "first visible " << SendMessageA(Control(idKEdit), EM_GETFIRSTVISIBLELINE, 0, 0);
+    }
+}
+
 // The overflow's box: its text, one button, the error icon, owned by the
 // window, which takes no input under it. After OK nothing has changed, the
 // focus is back in KiB, and the next edit converts.
