@@ -56,19 +56,21 @@ int LauncherShowCommand() {
 }
 
 std::unique_ptr<TApplication> StartShell() {
-    // 1. The floating-point unit, before anything else computes.
+    // Step 1, the floating-point unit, before anything else computes.
     x87::Reset();
     LoadProgramControlWord();
-    // 2.
+    // Step 2, the launcher's show command.
     const int showCommand = LauncherShowCommand();
-    // 3.
+    // Step 3, the regional number settings.
     LoadNumberSettings();
-    // 4. and 5. The application object makes its window and asks for the
-    // number of the task bar's creation message.
+    // Steps 4 and 5, the application object: it makes its window and asks
+    // for the number of the task bar's creation message.
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     auto application = std::make_unique<TApplication>(showCommand, "MAINICON", LoadProgramControlWord);
+    // Either broadcast may bring new separators.
     application->OnSettingChange = RefreshNumberSettings;
+    application->OnTaskbarCreated = RefreshNumberSettings;
     return application;
 }
 

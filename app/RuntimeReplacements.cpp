@@ -1,4 +1,9 @@
-// Parts of the C++ runtime that the program replaces to stay small.
+// Parts of the C++ runtime that the program replaces to stay small, through
+// the linker's symbol wrapping: app/CMakeLists.txt links with
+// -Wl,--wrap=SYMBOL for each, so that every reference to SYMBOL, the
+// runtime's own included, goes to __wrap_SYMBOL below, and the runtime's
+// definition is never linked. The names are the compiler's encodings of the
+// functions named in the comments.
 //
 // The runtime's answer to a failure nothing catches prints the failure's
 // type by name, and its name decoder is as large as the rest of the
@@ -10,7 +15,6 @@
 // failures instead, which the shell reports like any other.
 #include <cstdlib>
 #include <exception>
-#include <functional>
 #include <new>
 
 namespace {
@@ -26,21 +30,38 @@ private:
 
 }  // namespace
 
-namespace __gnu_cxx {
+extern "C" {
 
-void __verbose_terminate_handler() { std::abort(); }
+// __gnu_cxx::__verbose_terminate_handler()
+void __wrap__ZN9__gnu_cxx27__verbose_terminate_handlerEv() { std::abort(); }
 
-}  // namespace __gnu_cxx
+// std::__throw_bad_alloc()
+[[noreturn]] void __wrap__ZSt17__throw_bad_allocv() { throw std::bad_alloc(); }
+// std::__throw_bad_array_new_length()
+[[noreturn]] void __wrap__ZSt28__throw_bad_array_new_lengthv() { throw std::bad_alloc(); }
+// std::__throw_length_error(const char*)
+[[noreturn]] void __wrap__ZSt20__throw_length_errorPKc(const char* message) {
+    throw ERuntimeFailure(message);
+}
+// std::__throw_logic_error(const char*)
+[[noreturn]] void __wrap__ZSt19__throw_logic_errorPKc(const char* message) {
+    throw ERuntimeFailure(message);
+}
+// std::__throw_out_of_range(const char*)
+[[noreturn]] void __wrap__ZSt20__throw_out_of_rangePKc(const char* message) {
+    throw ERuntimeFailure(message);
+}
+// std::__throw_out_of_range_fmt(const char* format, ...): the format holds
+// printf-style fields the runtime would fill in; a fixed text says what
+// went wrong without them.
+[[noreturn]] void __wrap__ZSt24__throw_out_of_range_fmtPKcz(const char*, ...) {
+    throw ERuntimeFailure("Index out of range");
+}
+// std::__throw_invalid_argument(const char*)
+[[noreturn]] void __wrap__ZSt24__throw_invalid_argumentPKc(const char* message) {
+    throw ERuntimeFailure(message);
+}
+// std::__throw_bad_function_call()
+[[noreturn]] void __wrap__ZSt25__throw_bad_function_callv() { throw ERuntimeFailure("bad function call"); }
 
-namespace std {
-
-void __throw_bad_alloc() { throw std::bad_alloc(); }
-void __throw_bad_array_new_length() { throw std::bad_alloc(); }
-void __throw_length_error(const char* message) { throw ERuntimeFailure(message); }
-void __throw_logic_error(const char* message) { throw ERuntimeFailure(message); }
-void __throw_out_of_range(const char* message) { throw ERuntimeFailure(message); }
-void __throw_out_of_range_fmt(const char* format, ...) { throw ERuntimeFailure(format); }
-void __throw_invalid_argument(const char* message) { throw ERuntimeFailure(message); }
-void __throw_bad_function_call() { throw ERuntimeFailure("bad function call"); }
-
-}  // namespace std
+}  // extern "C"

@@ -4,8 +4,6 @@
 
 namespace quantilo::toolkit {
 
-TApplication* Application = nullptr;
-
 namespace {
 
 // A caption and a task-bar button, but no size: the window itself is never seen.
@@ -23,47 +21,50 @@ std::string ProgramFilePath() {
 }
 
 std::string ProgramTitleFromPath(std::string path) {
-    // 1. to 3. The file name, cut at its first dot.
+    // Steps 1 to 3, the file name cut at its first dot.
     const std::size_t slash = path.find_last_of('\\');
     std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
     title = title.substr(0, title.find('.'));
-    // 4. All but the first character in lower case.
+    // Step 4, all but the first character in lower case.
     if (title.size() > 1) CharLowerA(title.data() + 1);
     return title;
 }
 
-std::string FailureText(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-    return message;
+TFailureText FailureText(const char* message) noexcept {
+    TFailureText shown{};
+    // Room for the "." and the terminating NUL.
+    constexpr std::size_t kRoom = sizeof shown.Text - 2;
+    std::size_t length = 0;
+    for (; length < kRoom && message[length] != '\0'; ++length) shown.Text[length] = message[length];
+    if (length > 0 && static_cast<unsigned char>(shown.Text[length - 1]) > '.') shown.Text[length] = '.';
+    return shown;
 }
 
 TApplication::TApplication(int showCommand, const char* iconResource, void (*loadControlWord)())
-    : FShowCommand(showCommand), FLoadControlWord(loadControlWord),
-      FTitle(ProgramTitleFromPath(ProgramFilePath())) {
-    Application = this;
-    FBigIcon = LoadIconOfSize(iconResource, GetSystemMetrics(SM_CXICON));
-    FSmallIcon = LoadIconOfSize(iconResource, GetSystemMetrics(SM_CXSMICON));
-    CreateWindowHandle({.ClassName = kClassName,
-                        .Caption = FTitle.c_str(),
-                        .Style = kApplicationStyle,
-                        .ExStyle = 0,
-                        .X = GetSystemMetrics(SM_CXSCREEN) / 2,
-                        .Y = GetSystemMetrics(SM_CYSCREEN) / 2,
-                        .Width = 0,
-                        .Height = 0,
-                        .Owner = nullptr});
-    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FBigIcon));
-    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon));
+    : TWindow({.ReportFailure = [this](const std::exception& failure) { ReportFailure(failure); },
+               .ResetFloatingPoint = loadControlWord}),
+      FShowCommand(showCommand),
+      FTitle(ProgramTitleFromPath(ProgramFilePath())),
+      FIcons(LoadWindowIcons(iconResource)) {
+    FWindow = CreateWindowHandle({.ClassName = kClassName,
+                                  .Caption = FTitle.c_str(),
+                                  .Style = kApplicationStyle,
+                                  .ExStyle = 0,
+                                  .X = GetSystemMetrics(SM_CXSCREEN) / 2,
+                                  .Y = GetSystemMetrics(SM_CYSCREEN) / 2,
+                                  .Width = 0,
+                                  .Height = 0,
+                                  .Owner = nullptr});
+    FIcons.SetTo(Handle());
     FTaskbarCreated = Win32Check(RegisterWindowMessageA("TaskbarCreated"), "RegisterWindowMessageA");
 }
 
-// What Terminate did not destroy goes without its handlers running.
+// What Terminate did not destroy goes without its handlers running, the
+// last form created first. The application window may hear of the forms'
+// windows going, and must not reach a form by then.
 TApplication::~TApplication() {
-    FForms.clear();
-    AbandonWindowHandle();
-    if (FBigIcon) DestroyIcon(FBigIcon);
-    if (FSmallIcon) DestroyIcon(FSmallIcon);
-    Application = nullptr;
+    FMainForm = nullptr;
+    while (!FForms.empty()) FForms.pop_back();
 }
 
 // First showing: only "maximised" and "minimised without activation" are the
@@ -84,46 +85,42 @@ void TApplication::ShowMainForm() {
     }
 }
 
-bool TApplication::PreprocessMessage(const MSG& message) const {
-    const HWND root = GetAncestor(message.hwnd, GA_ROOT);
-    if (root == nullptr) return false;
+// The form a window is, or holds as a control; null for any other window.
+TForm* TApplication::FormOf(HWND window) const {
+    const TWindowEntry entry = Find(window);
     for (const auto& form : FForms)
-        if (form->Handle() == root) return form->PreprocessMessage(message);
-    return false;
+        if (entry.Window == form.get()) return form.get();
+    return nullptr;
+}
+
+void TApplication::HandleMessage(MSG& message) {
+    TForm* const form = FormOf(message.hwnd);
+    if (form && form->PreprocessMessage(message)) return;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+    if (form) form->MessageHandled(message);
 }
 
 void TApplication::Run() {
     ShowMainForm();
     MSG message;
     // GetMessageA waits without using the processor while nothing is queued.
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        try {
-            if (PreprocessMessage(message)) continue;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        } catch (...) {
-            ReportCurrentFailure();
-        }
-    }
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) ReportingFailures([&] { HandleMessage(message); });
 }
 
 void TApplication::Terminate() {
-    while (!FForms.empty()) {
-        TForm& form = *FForms.back();
-        if (form.Visible()) form.SetVisible(false);
-        form.DestroyHandle();
-        if (&form == FMainForm) FMainForm = nullptr;
-        FForms.pop_back();
-    }
-    DestroyWindowHandle();
+    for (auto form = FForms.rbegin(); form != FForms.rend(); ++form) (*form)->DestroyHandle();
+    FWindow = {};
 }
 
-void TApplication::ReportFailure(const std::exception& failure) const {
-    ResetFloatingPoint();
-    const std::string text = FailureText(failure.what());
+void TApplication::ReportFailure(const std::exception& failure) noexcept {
+    Callbacks().ResetFloatingPoint();
+    const TFailureText text = FailureText(failure.what());
     HWND owner = GetActiveWindow();
     if (owner == nullptr && HandleAllocated()) owner = GetLastActivePopup(Handle());
-    MessageBoxA(owner, text.c_str(), FTitle.c_str(), MB_OK | MB_ICONERROR);
+    ++FFailureBoxes;
+    MessageBoxA(owner, text.Text, FTitle.c_str(), MB_OK | MB_ICONERROR);
+    --FFailureBoxes;
 }
 
 void TApplication::MainFormVisibilityChanged(bool visible) {
@@ -138,8 +135,8 @@ void TApplication::MainFormVisibilityChanged(bool visible) {
         SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, kFollowFlags | SWP_SHOWWINDOW);
 }
 
-void TApplication::SettingChanged() const {
-    if (OnSettingChange) OnSettingChange();
+void TApplication::Raise(const std::function<void()>& event) {
+    if (event) event();
 }
 
 void TApplication::BringMainFormToFront() {
@@ -158,8 +155,8 @@ void TApplication::BringMainFormToFront() {
 LRESULT TApplication::HandleSysCommand(WPARAM wParam, LPARAM lParam) {
     const WPARAM command = wParam & 0xFFF0;
     const LRESULT result = DefaultHandling(WM_SYSCOMMAND, wParam, lParam);
-    if (command == SC_MINIMIZE && FMainForm) FMainForm->ReleaseFocus();
-    if (command == SC_RESTORE && FMainForm) {
+    if (command == SC_MINIMIZE && FMainForm && FMainForm->HandleAllocated()) FMainForm->ReleaseFocus();
+    if (command == SC_RESTORE && FMainForm && FMainForm->HandleAllocated()) {
         if (!FMainForm->Visible()) FMainForm->SetVisible(true);
         SetForegroundWindow(FMainForm->Handle());
         FMainForm->TakeFocusBack();
@@ -168,7 +165,8 @@ LRESULT TApplication::HandleSysCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 // Log-off or shutdown: the program ends here and now, its forms' OnDestroy
-// included; this message never returns.
+// included; this message never returns, so the objects whose procedures are
+// on the stack (this one's, a failure box's owner's) are never destroyed.
 LRESULT TApplication::HandleEndSession(WPARAM wParam, LPARAM) {
     if (!wParam) return 0;
     Terminate();
@@ -186,7 +184,7 @@ LRESULT TApplication::HandleSetFocus() {
 
 // Close on the task-bar button closes the main form, as its own Close does.
 LRESULT TApplication::HandleClose() {
-    if (FMainForm) SendMessageA(FMainForm->Handle(), WM_CLOSE, 0, 0);
+    if (FMainForm && FMainForm->HandleAllocated()) SendMessageA(FMainForm->Handle(), WM_CLOSE, 0, 0);
     return 0;
 }
 
@@ -195,7 +193,7 @@ LRESULT TApplication::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (const std::optional<LRESULT> answer = OnMessage(message, wParam, lParam)) return *answer;
     switch (message) {
     case WM_WININICHANGE:
-        SettingChanged();
+        Raise(OnSettingChange);
         break;
     case WM_QUERYENDSESSION:
         return TRUE;
@@ -208,7 +206,7 @@ LRESULT TApplication::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         return HandleClose();
     default:
-        if (message == FTaskbarCreated) SettingChanged();
+        if (message == FTaskbarCreated) Raise(OnTaskbarCreated);
         break;
     }
     return DefaultHandling(message, wParam, lParam);

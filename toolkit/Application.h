@@ -13,10 +13,17 @@
 #include <vector>
 
 #include "toolkit/Form.h"
+#include "toolkit/HandleOwners.h"
+#include "toolkit/Icons.h"
 #include "toolkit/Window.h"
 
 namespace quantilo::toolkit {
 
+// The application object owns its forms. They lose their windows at
+// Terminate but are destroyed only with the application object, which is
+// never destroyed inside a window procedure: so no object goes while its
+// procedure is on the stack. The end of a session terminates from inside one
+// and ends the process before it returns.
 class TApplication final : public TWindow {
 public:
     static constexpr const char* kClassName = "TApplication";
@@ -24,22 +31,24 @@ public:
     // Derives the title from the program file's name and creates the
     // application window, hidden. `loadControlWord` puts the program's
     // floating-point settings back; it runs after each window is created
-    // and after each failure caught.
+    // and before each failure is shown.
     TApplication(int showCommand, const char* iconResource, void (*loadControlWord)());
     ~TApplication() override;
 
-    // Raised by a settings broadcast (WM_WININICHANGE) and by a new task bar,
-    // before the application window's ordinary handling of either.
+    // Raised by a settings broadcast (WM_WININICHANGE), and by the message a
+    // new task bar sends, each before the application window's ordinary
+    // handling of it.
     std::function<void()> OnSettingChange;
+    std::function<void()> OnTaskbarCreated;
     // Sees every message to the application window first; a result given
     // is the message's answer, and the window's own handling is skipped.
     std::function<std::optional<LRESULT>(UINT message, WPARAM wParam, LPARAM lParam)> OnMessage;
 
-    // Constructs the form and runs its OnCreate, after which its window
-    // exists, hidden. The first form created is the main form.
+    // Constructs the form, owned by this object, and runs its OnCreate, after
+    // which its window exists, hidden. The first form created is the main form.
     template <class TFormClass>
     void CreateForm(TFormClass*& form) {
-        auto created = std::make_unique<TFormClass>();
+        auto created = std::make_unique<TFormClass>(*this);
         form = created.get();
         FForms.push_back(std::move(created));
         if (FMainForm == nullptr) FMainForm = form;
@@ -49,18 +58,18 @@ public:
     // Shows the main form as the launcher asked, then handles messages
     // until WM_QUIT.
     void Run();
-    // Hides and destroys the forms, the last created first, each running its
-    // OnDestroy, then the application window.
+    // The end of the run: hides and destroys the forms' windows, the last
+    // created first, each running its OnDestroy, then the application window.
     void Terminate();
 
     TForm* MainForm() const { return FMainForm; }
-    const std::string& Title() const { return FTitle; }
     UINT TaskbarCreatedMessage() const { return FTaskbarCreated; }
 
     // Shows a failure in a message box captioned with the title, owned by the
-    // program's active window.
-    void ReportFailure(const std::exception& failure) const;
-    void ResetFloatingPoint() const { FLoadControlWord(); }
+    // program's active window. It needs no memory of its own.
+    void ReportFailure(const std::exception& failure) noexcept;
+    // While a failure box is up, the window that owns it must stay as it is.
+    bool ShowingFailure() const { return FFailureBoxes > 0; }
 
     // The task-bar button is there exactly while the main form is shown.
     void MainFormVisibilityChanged(bool visible);
@@ -72,30 +81,33 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    friend class TForm;  // which reports through the same callbacks
     void ShowMainForm();
-    bool PreprocessMessage(const MSG& message) const;
+    TForm* FormOf(HWND window) const;
+    void HandleMessage(MSG& message);
     LRESULT HandleSysCommand(WPARAM wParam, LPARAM lParam);
     LRESULT HandleEndSession(WPARAM wParam, LPARAM lParam);
     LRESULT HandleSetFocus();
     LRESULT HandleClose();
-    void SettingChanged() const;
+    static void Raise(const std::function<void()>& event);
 
     const int FShowCommand;
-    void (*const FLoadControlWord)();
-    std::string FTitle;
-    HICON FBigIcon = nullptr;
-    HICON FSmallIcon = nullptr;
+    const std::string FTitle;
+    TWindowIcons FIcons;
+    TWindowHandle FWindow;
     UINT FTaskbarCreated = 0;
     std::vector<std::unique_ptr<TForm>> FForms;
     TForm* FMainForm = nullptr;
+    int FFailureBoxes = 0;
 };
 
-// The one application object, while it exists.
-extern TApplication* Application;
-
-// A failure's message as shown: a "." appended unless it ends in "." or a
-// character of lower code (a space, "!", ")", "-").
-std::string FailureText(std::string message);
+// A failure's message as shown, held in the record itself, so that
+// reporting needs no memory: a "." appended unless it ends in "." or a
+// character of lower code (a space, "!", ")", "-"); a longer message is cut.
+struct TFailureText {
+    char Text[256];
+};
+TFailureText FailureText(const char* message) noexcept;
 
 // The full path of the program file.
 std::string ProgramFilePath();

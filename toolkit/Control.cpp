@@ -1,34 +1,13 @@
 #include "toolkit/Control.h"
 
 #include "toolkit/Form.h"
+#include "toolkit/Icons.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
 
-HFONT CreateScaledFont(const TFontDesign& font, int dpi) {
-    return Win32Check(CreateFontA(-MulDiv(font.Height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                                  FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.Name),
-                      "CreateFontA");
-}
-
-HICON LoadIconOfSize(const char* resource, int size) {
-    return static_cast<HICON>(Win32Check(
-        LoadImageA(GetModuleHandleA(nullptr), resource, IMAGE_ICON, size, size, LR_DEFAULTCOLOR),
-        "LoadImageA"));
-}
-
 TControl::TControl(TForm& owner, int id, TBounds design, const TFontDesign* font)
     : FOwner(owner), FId(id), FDesign(design), FFontDesign(font) {}
-
-TControl::~TControl() {
-    if (FHandle) SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);
-    if (FFont) DeleteObject(FFont);
-}
-
-TControl* TControl::FromHandle(HWND window) {
-    return reinterpret_cast<TControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
 
 // A write that would change nothing costs no window traffic.
 void TControl::SetVisible(bool visible) {
@@ -39,16 +18,13 @@ void TControl::SetVisible(bool visible) {
 
 void TControl::CreateHandle(HWND parent, RECT bounds, HFONT formFont, int dpi) {
     if (FFontDesign) FFont = CreateScaledFont(*FFontDesign, dpi);
-    FHandle = CreateWindowHandle(parent, bounds);
-    SendMessageA(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont ? FFont : formFont), FALSE);
+    const HFONT font = FFont.Get() ? FFont.Get() : formFont;
+    const HWND window = CreateWindowHandle(parent, bounds, font);
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void TControl::ReleaseHandle() {
-    FHandle = nullptr;
-    if (FFont) DeleteObject(FFont);
-    FFont = nullptr;
-}
-
+// Bound to the form as soon as it exists, so that Handle() is never a
+// window the form does not know.
 HWND TControl::CreateChild(HWND parent, RECT bounds, const char* className, const char* text,
                            DWORD style, DWORD exStyle) {
     style |= WS_CHILD | (FVisible ? WS_VISIBLE : 0);
@@ -58,25 +34,18 @@ HWND TControl::CreateChild(HWND parent, RECT bounds, const char* className, cons
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(FId)),
                         GetModuleHandleA(nullptr), nullptr),
         "CreateWindowExA");
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    FOwner.ControlCreated(window, *this);
+    FHandle = window;
     return window;
 }
 
 TLabel::TLabel(TForm& owner, int id, TBounds design, std::string caption)
     : TControl(owner, id, design), FCaption(std::move(caption)) {}
 
-// A caption is as wide as its text and ends at its designed right edge,
-// scaled as one position, so that the captions end at the same x whatever
-// the font's widths.
-HWND TLabel::CreateWindowHandle(HWND parent, RECT bounds) {
-    bounds.right = FOwner.Scale(Design().Left + Design().Width);
-    HDC dc = GetDC(parent);
-    HGDIOBJ old = SelectObject(dc, FOwner.Font());
-    SIZE text{};
-    GetTextExtentPoint32A(dc, FCaption.c_str(), static_cast<int>(FCaption.size()), &text);
-    SelectObject(dc, old);
-    ReleaseDC(parent, dc);
-    bounds.left = bounds.right - text.cx;
+// A caption is as wide as its text and keeps its right edge, so that the
+// captions end at the same x whatever the font's widths.
+HWND TLabel::CreateWindowHandle(HWND parent, RECT bounds, HFONT font) {
+    bounds.left = bounds.right - TextWidth(font, FCaption);
     return CreateChild(parent, bounds, "STATIC", FCaption.c_str(), SS_RIGHT | SS_NOPREFIX, 0);
 }
 
@@ -85,18 +54,14 @@ TImage::TImage(TForm& owner, int id, TBounds design, const char* iconResource, b
     SetVisible(visible);
 }
 
-TImage::~TImage() {
-    if (FIcon) DestroyIcon(FIcon);
-}
-
-HWND TImage::CreateWindowHandle(HWND parent, RECT bounds) {
-    if (FIcon == nullptr) FIcon = LoadIconOfSize(FIconResource, FIconSize);
+HWND TImage::CreateWindowHandle(HWND parent, RECT bounds, HFONT) {
+    if (FIcon.Get() == nullptr) FIcon = LoadIconOfSize(FIconResource, FIconSize);
     return CreateChild(parent, bounds, "STATIC", "", SS_OWNERDRAW, 0);
 }
 
 void TImage::Draw(const DRAWITEMSTRUCT& item) const {
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
-    DrawIconEx(item.hDC, 0, 0, FIcon, FIconSize, FIconSize, 0, nullptr, DI_NORMAL);
+    DrawIconEx(item.hDC, 0, 0, FIcon.Get(), FIconSize, FIconSize, 0, nullptr, DI_NORMAL);
 }
 
 }  // namespace quantilo::toolkit

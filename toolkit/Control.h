@@ -1,9 +1,13 @@
-// The controls of a form: a child window each, laid out in design pixels.
+// The controls of a form: a child window each, of a class of the system's,
+// laid out in design pixels. The form owns them; their windows go with its.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+#include "toolkit/HandleOwners.h"
+#include "toolkit/TextMeasure.h"
 
 namespace quantilo::toolkit {
 
@@ -17,53 +21,51 @@ struct TBounds {
     int Height;
 };
 
-struct TFontDesign {
-    const char* Name;
-    int Height;  // character height in pixels at 96 dots per inch
-};
-
 class TControl {
 public:
     // Without a font of its own a control takes the form's.
     TControl(TForm& owner, int id, TBounds design, const TFontDesign* font = nullptr);
-    virtual ~TControl();
+    virtual ~TControl() = default;
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
+    // Null until the form's window is created and again once it is destroyed.
     HWND Handle() const { return FHandle; }
     const TBounds& Design() const { return FDesign; }
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
 
-    // The control a child window of a form belongs to, or null.
-    static TControl* FromHandle(HWND window);
-
 protected:
-    // Makes the child window of `parent`, at `bounds` already scaled.
-    virtual HWND CreateWindowHandle(HWND parent, RECT bounds) = 0;
+    // Makes the child window of `parent` at `bounds`, already scaled, for
+    // text in `font`.
+    virtual HWND CreateWindowHandle(HWND parent, RECT bounds, HFONT font) = 0;
     HWND CreateChild(HWND parent, RECT bounds, const char* className, const char* text,
                      DWORD style, DWORD exStyle);
     // A notification the control's window sent its form (WM_COMMAND).
     virtual void Notify(WORD) {}
     // The control's window asks to be drawn (WM_DRAWITEM).
     virtual void Draw(const DRAWITEMSTRUCT&) const {}
+    // Whether the control is placed by its right edge, which is then scaled
+    // as one position, not as the sum of its left edge and width.
+    virtual bool KeepsRightEdge() const { return false; }
     // Input posted to the control's window, before it is dispatched; true
     // when the control took it.
     virtual bool PreprocessMessage(const MSG&) { return false; }
+    // The same input once the control's window has handled it.
+    virtual void MessageHandled(const MSG&) {}
 
     TForm& FOwner;
 
 private:
     friend class TForm;
+    friend class TWindow;  // which forgets the window once it is destroyed
     void CreateHandle(HWND parent, RECT bounds, HFONT formFont, int dpi);
-    // After the form destroyed the window with its own.
-    void ReleaseHandle();
 
     const int FId;
     const TBounds FDesign;
     const TFontDesign* const FFontDesign;
-    HFONT FFont = nullptr;
-    HWND FHandle = nullptr;
+    TFontHandle FFont;
+    HWND FHandle = nullptr;  // the form's window owns it
     bool FVisible = true;
 };
 
@@ -72,7 +74,8 @@ public:
     TLabel(TForm& owner, int id, TBounds design, std::string caption);
 
 private:
-    HWND CreateWindowHandle(HWND parent, RECT bounds) override;
+    HWND CreateWindowHandle(HWND parent, RECT bounds, HFONT font) override;
+    bool KeepsRightEdge() const override { return true; }
     const std::string FCaption;
 };
 
@@ -80,20 +83,14 @@ private:
 class TImage final : public TControl {
 public:
     TImage(TForm& owner, int id, TBounds design, const char* iconResource, bool visible);
-    ~TImage() override;
 
 private:
-    HWND CreateWindowHandle(HWND parent, RECT bounds) override;
+    HWND CreateWindowHandle(HWND parent, RECT bounds, HFONT font) override;
     void Draw(const DRAWITEMSTRUCT& item) const override;
 
     const char* const FIconResource;
     const int FIconSize;
-    HICON FIcon = nullptr;
+    TIconHandle FIcon;
 };
-
-// A font of the design, at the screen's resolution.
-HFONT CreateScaledFont(const TFontDesign& font, int dpi);
-// The picture of an icon resource drawn for `size` pixels, or the nearest.
-HICON LoadIconOfSize(const char* resource, int size);
 
 }  // namespace quantilo::toolkit

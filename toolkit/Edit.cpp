@@ -12,7 +12,7 @@ namespace quantilo::toolkit {
 TEdit::TEdit(TForm& owner, int id, TBounds design, const TFontDesign* font)
     : TControl(owner, id, design, font) {}
 
-HWND TEdit::CreateWindowHandle(HWND parent, RECT bounds) {
+HWND TEdit::CreateWindowHandle(HWND parent, RECT bounds, HFONT) {
     HWND edit = CreateChild(parent, bounds, "EDIT", FText.c_str(),
                             WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE);
     SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);  // no limit beyond the control's own
@@ -24,26 +24,18 @@ namespace {
 // The caret after the last character takes a pixel column of its own.
 constexpr int kCaretWidth = 1;
 
-int TextWidth(HDC dc, const std::string& text) {
-    SIZE size{};
-    Win32Check(GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size),
-               "GetTextExtentPoint32A");
-    return size.cx;
-}
-
 }  // namespace
+
+HFONT TEdit::Font() const { return reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)); }
 
 // Measured in the box's own font, each digit as the font's widest, against
 // the box's text area: its client area less the margins it keeps.
 int TEdit::WidthShortfall() const {
-    std::vector<std::string> widest = WidestTexts;
-    HDC dc = Win32Check(GetDC(Handle()), "GetDC");
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(Handle(), WM_GETFONT, 0, 0)));
+    const HFONT font = Font();
     char widestDigit = '0';
     for (char digit = '1'; digit <= '9'; ++digit)
-        if (TextWidth(dc, std::string(1, digit)) > TextWidth(dc, std::string(1, widestDigit))) widestDigit = digit;
-    SelectObject(dc, old);
-    ReleaseDC(Handle(), dc);
+        if (TextWidth(font, {&digit, 1}) > TextWidth(font, {&widestDigit, 1})) widestDigit = digit;
+    std::vector<std::string> widest = WidestTexts;
     for (std::string& text : widest)
         for (char& c : text)
             if (c >= '0' && c <= '9') c = widestDigit;
@@ -53,12 +45,8 @@ int TEdit::WidthShortfall() const {
 // How many pixels the box's text area is too narrow for the widest of
 // `texts`, with the caret after it.
 int TEdit::TextAreaShortfall(const std::vector<std::string>& texts) const {
-    HDC dc = Win32Check(GetDC(Handle()), "GetDC");
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(Handle(), WM_GETFONT, 0, 0)));
     int textWidth = 0;
-    for (const std::string& text : texts) textWidth = std::max(textWidth, TextWidth(dc, text));
-    SelectObject(dc, old);
-    ReleaseDC(Handle(), dc);
+    for (const std::string& text : texts) textWidth = std::max(textWidth, TextWidth(Font(), text));
     RECT area;
     SendMessageA(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
     return std::max(0, textWidth + kCaretWidth - static_cast<int>(area.right - area.left));
@@ -97,7 +85,6 @@ void TEdit::TextChanged() {
         const int length = GetWindowTextLengthA(Handle());
         std::string text(static_cast<std::size_t>(length) + 1, '\0');
         text.resize(static_cast<std::size_t>(GetWindowTextA(Handle(), text.data(), length + 1)));
-        if (text == FText) return;
         FText = std::move(text);
         // Before OnChange, whose failure may end the notification.
         ShowFromTheStartIfItFits();
@@ -127,17 +114,15 @@ bool TEdit::KeyDown(WPARAM wParam) {
     return key == 0;
 }
 
-// The box handles the release first (it ends its own selection), then a
+// After the box has handled the release (it ends its own selection), a
 // release inside the box after a press in it is a click.
-bool TEdit::LeftButtonUp(const MSG& message) {
-    DispatchMessageA(&message);
+void TEdit::LeftButtonUp(const MSG& message) {
     const bool pressedHere = FLeftPressed;
     FLeftPressed = false;
     RECT client;
     GetClientRect(Handle(), &client);
     const POINT point{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
     if (pressedHere && PtInRect(&client, point) && OnClick) OnClick(*this);
-    return true;
 }
 
 bool TEdit::PreprocessMessage(const MSG& message) {
@@ -150,11 +135,13 @@ bool TEdit::PreprocessMessage(const MSG& message) {
     case WM_LBUTTONDBLCLK:
         FLeftPressed = false;  // the box's own double-click selection stays
         return false;
-    case WM_LBUTTONUP:
-        return LeftButtonUp(message);
     default:
         return false;
     }
+}
+
+void TEdit::MessageHandled(const MSG& message) {
+    if (message.message == WM_LBUTTONUP) LeftButtonUp(message);
 }
 
 }  // namespace quantilo::toolkit

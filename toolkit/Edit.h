@@ -18,7 +18,8 @@ class TEdit final : public TControl {
 public:
     TEdit(TForm& owner, int id, TBounds design, const TFontDesign* font);
 
-    // Raised synchronously, once per real change of the text, whoever made it.
+    // Raised synchronously for every edit the box reports, even one that
+    // leaves the text as it was, and for every write of a new text by SetText.
     std::function<void(TEdit& sender)> OnChange;
     // Raised when the left button is released inside the box after being
     // pressed in it; not for the second press of a double click.
@@ -37,16 +38,18 @@ public:
     void SelectAll();
 
 private:
-    HWND CreateWindowHandle(HWND parent, RECT bounds) override;
+    HWND CreateWindowHandle(HWND parent, RECT bounds, HFONT font) override;
     void Notify(WORD code) override;
     bool PreprocessMessage(const MSG& message) override;
+    void MessageHandled(const MSG& message) override;
     void TextChanged();
     void ShowFromTheStartIfItFits();
     int TextAreaShortfall(const std::vector<std::string>& texts) const;
+    HFONT Font() const;
     bool KeyDown(WPARAM wParam);
-    bool LeftButtonUp(const MSG& message);
+    void LeftButtonUp(const MSG& message);
 
-    std::string FText;  // the text as last reported, so only real changes raise OnChange
+    std::string FText;  // the text as last reported or written
     bool FWriting = false;  // SetText's own write: its text is known, not read back
     bool FLeftPressed = false;
 };

@@ -15,97 +15,93 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 }  // namespace
 
-TForm::TForm(const TFormDesign& design) : FDesign(design) {}
+TForm::TForm(TApplication& owner, const TFormDesign& design)
+    : TWindow(owner.Callbacks()), FOwner(owner), FDesign(design) {}
 
-TForm::~TForm() {
-    AbandonWindowHandle();
-    ReleaseResources();
+TForm::~TForm() = default;
+
+// Controls the list leaves out keep their order, after the others.
+void TForm::SetCreationOrder(std::initializer_list<const TControl*> creationOrder) {
+    std::vector<std::unique_ptr<TControl>> ordered;
+    for (const TControl* wanted : creationOrder)
+        for (auto& control : FControls)
+            if (control.get() == wanted) ordered.push_back(std::move(control));
+    for (auto& control : FControls)
+        if (control) ordered.push_back(std::move(control));
+    FControls = std::move(ordered);
 }
 
-void TForm::SetControls(std::initializer_list<TControl*> creationOrder) { FControls = creationOrder; }
 void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = tabOrder; }
 
 // The font first follows the screen's resolution; where its text height then
-// differs from the design's, the whole layout follows the text height.
-void TForm::ComputeScale() {
-    HDC screen = GetDC(nullptr);
-    FDpi = GetDeviceCaps(screen, LOGPIXELSY);
-    FFont = CreateScaledFont(FDesign.Font, FDpi);
-    HGDIOBJ old = SelectObject(screen, FFont);
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(screen, &metrics);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    FScaleNumerator = FScaleDenominator = 1;
-    if (metrics.tmHeight != FDesign.DesignTextHeight) {
-        FScaleNumerator = metrics.tmHeight;
-        FScaleDenominator = FDesign.DesignTextHeight;
-    }
-}
-
-// Each picture from the icon's image drawn for that size, not a scaled one.
-void TForm::LoadIcons() {
-    FBigIcon = LoadIconOfSize(FDesign.IconResource, GetSystemMetrics(SM_CXICON));
-    FSmallIcon = LoadIconOfSize(FDesign.IconResource, GetSystemMetrics(SM_CXSMICON));
-    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FBigIcon));
-    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon));
-}
-
+// differs from the design's, the whole layout follows the text height. All
+// is made into locals and kept only once the whole window exists.
 void TForm::HandleNeeded() {
     if (HandleAllocated()) return;
-    ComputeScale();
-    RECT frame{0, 0, Scale(FDesign.ClientWidth), Scale(FDesign.ClientHeight)};
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-    CreateWindowHandle({.ClassName = FDesign.ClassName,
-                        .Caption = FDesign.Caption,
-                        .Style = kFormStyle,
-                        .ExStyle = kFormExStyle,
-                        .X = CW_USEDEFAULT,
-                        .Y = CW_USEDEFAULT,
-                        .Width = frame.right - frame.left,
-                        .Height = frame.bottom - frame.top,
-                        .Owner = Application ? Application->Handle() : nullptr});
-    LoadIcons();
-    CreateControls();
-    // The controls are windows too, made after the form's own reset.
-    if (Application) Application->ResetFloatingPoint();
-}
-
-// Position and size are scaled each on its own, not the two edges: controls
-// of equal size stay equal.
-void TForm::CreateControls() {
-    for (TControl* control : FControls) {
-        const TBounds& design = control->Design();
-        const int left = Scale(design.Left);
-        const int top = Scale(design.Top);
-        const RECT bounds{left, top, left + Scale(design.Width), top + Scale(design.Height)};
-        control->CreateHandle(Handle(), bounds, FFont, FDpi);
+    const int dpi = ScreenDpi();
+    TFontHandle font = CreateScaledFont(FDesign.Font, dpi);
+    const int textHeight = TextHeight(font.Get());
+    const auto scale = [&](int designPixels) {
+        return MulDiv(designPixels, textHeight, FDesign.DesignTextHeight);
+    };
+    const int frameClientWidth = scale(FDesign.ClientWidth);
+    const int frameClientHeight = scale(FDesign.ClientHeight);
+    RECT frame{0, 0, frameClientWidth, frameClientHeight};
+    Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
+    TWindowIcons icons = LoadWindowIcons(FDesign.IconResource);
+    TWindowHandle window = CreateWindowHandle({.ClassName = FDesign.ClassName,
+                                               .Caption = FDesign.Caption,
+                                               .Style = kFormStyle,
+                                               .ExStyle = kFormExStyle,
+                                               .X = CW_USEDEFAULT,
+                                               .Y = CW_USEDEFAULT,
+                                               .Width = frame.right - frame.left,
+                                               .Height = frame.bottom - frame.top,
+                                               .Owner = FOwner.Handle()});
+    icons.SetTo(window.Get());
+    // Position and size are scaled each on its own, not the two edges, so
+    // that controls of equal size stay equal; a control that keeps its right
+    // edge has that edge scaled as one position.
+    for (const auto& control : FControls) {
+        const TBounds& design = control->FDesign;
+        const int left = scale(design.Left);
+        const int top = scale(design.Top);
+        RECT bounds{left, top, left + scale(design.Width), top + scale(design.Height)};
+        if (control->KeepsRightEdge()) bounds.right = scale(design.Left + design.Width);
+        control->CreateHandle(window.Get(), bounds, font.Get(), dpi);
     }
-    FitBoxesToTheirTexts();
+    FitBoxesToTheirTexts(window.Get(), frameClientWidth, frameClientHeight);
+    // The controls are windows too, made after the form's own reset.
+    Callbacks().ResetFloatingPoint();
+    FFont = std::move(font);
+    FIcons = std::move(icons);
+    FWindow = std::move(window);
 }
 
 // Boxes too narrow for the texts the program writes into them all widen by
 // the same amount, the widest one's shortfall, and the window and every
 // control right of them move out by as much.
-void TForm::FitBoxesToTheirTexts() {
-    int widening = 0;
-    int boxesRight = FDesign.ClientWidth;
-    for (TEdit* edit : FTabOrder) {
-        if (edit->WidestTexts.empty()) continue;
-        widening = std::max(widening, edit->WidthShortfall());
-        boxesRight = std::min(boxesRight, edit->Design().Left + edit->Design().Width);
-    }
-    if (widening == 0) return;
-    for (TControl* control : FControls) {
-        RECT bounds;
-        GetWindowRect(control->Handle(), &bounds);
-        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&bounds), 2);
-        const bool fitted = std::any_of(FTabOrder.begin(), FTabOrder.end(), [&](const TEdit* edit) {
+void TForm::FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight) {
+    const auto fitted = [&](const TControl* control) {
+        return std::any_of(FTabOrder.begin(), FTabOrder.end(), [&](const TEdit* edit) {
             return edit == control && !edit->WidestTexts.empty();
         });
-        if (fitted)
+    };
+    int widening = 0;
+    int boxesRight = FDesign.ClientWidth;
+    for (const TEdit* edit : FTabOrder) {
+        if (!fitted(edit)) continue;
+        widening = std::max(widening, edit->WidthShortfall());
+        boxesRight = std::min(boxesRight, edit->FDesign.Left + edit->FDesign.Width);
+    }
+    if (widening == 0) return;
+    for (const auto& control : FControls) {
+        RECT bounds;
+        Win32Check(GetWindowRect(control->Handle(), &bounds), "GetWindowRect");
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&bounds), 2);
+        if (fitted(control.get()))
             bounds.right += widening;
-        else if (control->Design().Left >= boxesRight)
+        else if (control->FDesign.Left >= boxesRight)
             OffsetRect(&bounds, widening, 0);
         else
             continue;
@@ -113,9 +109,9 @@ void TForm::FitBoxesToTheirTexts() {
                                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE),
                    "SetWindowPos");
     }
-    RECT frame{0, 0, Scale(FDesign.ClientWidth) + widening, Scale(FDesign.ClientHeight)};
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-    Win32Check(SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    RECT frame{0, 0, clientWidth + widening, clientHeight};
+    Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
+    Win32Check(SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
                "SetWindowPos");
 }
@@ -125,6 +121,9 @@ void TForm::RunCreate() {
         try {
             OnCreate(*this);
         } catch (...) {
+            // OnCreate asks for the window: if it could not be made whole,
+            // the form cannot be, and that is for the start-up to report.
+            if (!HandleAllocated()) throw;
             ReportCurrentFailure();
         }
     }
@@ -133,27 +132,12 @@ void TForm::RunCreate() {
 
 void TForm::DestroyHandle() {
     if (!HandleAllocated()) return;
-    if (OnDestroy) {
-        try {
-            OnDestroy(*this);
-        } catch (...) {
-            ReportCurrentFailure();
-        }
-    }
-    DestroyWindowHandle();
-    ReleaseResources();
-}
-
-// What the window held, once it is gone: the controls' windows went with it.
-void TForm::ReleaseResources() noexcept {
-    for (TControl* control : FControls) control->ReleaseHandle();
+    if (FVisible) SetVisible(false);
+    if (OnDestroy) ReportingFailures([&] { OnDestroy(*this); });
     FActiveControl = nullptr;
-    FVisible = false;
-    if (FFont) DeleteObject(FFont);
-    if (FBigIcon) DestroyIcon(FBigIcon);
-    if (FSmallIcon) DestroyIcon(FSmallIcon);
-    FFont = nullptr;
-    FBigIcon = FSmallIcon = nullptr;
+    FWindow = {};
+    FIcons = {};
+    FFont = {};
 }
 
 void TForm::SetVisible(bool visible) {
@@ -176,7 +160,7 @@ void TForm::SetVisible(bool visible) {
 void TForm::VisibilityChanged(bool visible) {
     if (visible == FVisible) return;
     FVisible = visible;
-    if (Application && Application->MainForm() == this) Application->MainFormVisibilityChanged(visible);
+    if (FOwner.MainForm() == this) FOwner.MainFormVisibilityChanged(visible);
 }
 
 void TForm::FocusControl(TEdit& edit, bool selectAll) {
@@ -193,21 +177,31 @@ void TForm::SelectNext(bool forward) {
     FocusControl(*FTabOrder[index], true);
 }
 
+TControl* TForm::OwnControl(HWND window) const {
+    const TWindowEntry entry = Find(window);
+    return entry.Window == this ? entry.Control : nullptr;
+}
+
 bool TForm::PreprocessMessage(const MSG& message) {
     if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
         GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
         SelectNext(GetKeyState(VK_SHIFT) >= 0);
         return true;
     }
-    for (TControl* control : FControls)
-        if (control->Handle() == message.hwnd) return control->PreprocessMessage(message);
-    return false;
+    TControl* control = OwnControl(message.hwnd);
+    return control && control->PreprocessMessage(message);
 }
 
+void TForm::MessageHandled(const MSG& message) {
+    if (TControl* control = OwnControl(message.hwnd)) control->MessageHandled(message);
+}
+
+// A notification names the control it comes from. One that names any other
+// window, whoever sent it, changes nothing; one without a window (a menu or
+// an accelerator) has the standard handling.
 LRESULT TForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
-    TControl* control = lParam ? TControl::FromHandle(reinterpret_cast<HWND>(lParam)) : nullptr;
-    if (control == nullptr) return DefaultHandling(WM_COMMAND, wParam, lParam);
-    control->Notify(HIWORD(wParam));
+    if (lParam == 0) return DefaultHandling(WM_COMMAND, wParam, lParam);
+    if (TControl* control = OwnControl(reinterpret_cast<HWND>(lParam))) control->Notify(HIWORD(wParam));
     return 0;
 }
 
@@ -217,8 +211,11 @@ LRESULT TForm::HandleControlColor(HDC dc) {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
-LRESULT TForm::HandleDrawItem(const DRAWITEMSTRUCT& item) {
-    if (TControl* control = TControl::FromHandle(item.hwndItem)) control->Draw(item);
+LRESULT TForm::HandleDrawItem(LPARAM lParam) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    TControl* control = item ? OwnControl(item->hwndItem) : nullptr;
+    if (control == nullptr) return FALSE;
+    control->Draw(*item);
     return TRUE;
 }
 
@@ -270,7 +267,7 @@ LRESULT TForm::HandleSize(WPARAM wParam, LPARAM lParam) {
 // Closing the main form ends the message loop; the window itself stays
 // until the application destroys it.
 LRESULT TForm::HandleClose() {
-    if (Application && Application->MainForm() == this) PostQuitMessage(0);
+    if (FOwner.MainForm() == this) PostQuitMessage(0);
     return 0;
 }
 
@@ -281,7 +278,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC:
         return HandleControlColor(reinterpret_cast<HDC>(wParam));
     case WM_DRAWITEM:
-        return HandleDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return HandleDrawItem(lParam);
     case WM_ACTIVATE:
         return HandleActivate(wParam, lParam);
     case WM_KEYDOWN:

@@ -1,24 +1,29 @@
-// A top-level window made from a designed layout, holding child controls.
+// A top-level window made from a designed layout, owning its controls.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "toolkit/Control.h"
 #include "toolkit/Edit.h"
+#include "toolkit/HandleOwners.h"
+#include "toolkit/Icons.h"
+#include "toolkit/TextMeasure.h"
 #include "toolkit/Window.h"
 
 namespace quantilo::toolkit {
 
-// Where a form appears: poDefaultPosOnly lets the window system choose the
-// position, as for any new overlapped window; the designed size is kept.
-enum TPosition { poDefaultPosOnly };
+class TApplication;
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
+// The window system places a form as any new overlapped window; the
+// designed size is kept.
 struct TFormDesign {
     const char* ClassName;
     const char* Caption;
@@ -26,13 +31,16 @@ struct TFormDesign {
     int ClientHeight;
     TFontDesign Font;
     int DesignTextHeight;  // the font's text height the layout was made for
-    TPosition Position;
     const char* IconResource;
 };
 
+// The form owns its controls from its construction to its destruction. Its
+// window, made whole or not at all, is owned by its last member, so that the
+// window and the controls' windows go first, before the fonts and icons they
+// show and before the controls they report to.
 class TForm : public TWindow {
 public:
-    explicit TForm(const TFormDesign& design);
+    TForm(TApplication& owner, const TFormDesign& design);
     ~TForm() override;
 
     std::function<void(TForm& sender)> OnCreate;
@@ -44,78 +52,86 @@ public:
     // brings the form back as it was.
     TWindowState WindowState = wsNormal;
 
-    // Creates the window, hidden and owned by the application window, if it
-    // does not exist yet.
+    // Creates the window, hidden and owned by the application window, with
+    // its icons and its controls' windows, if it does not exist yet. A
+    // failure on the way leaves no window.
     void HandleNeeded();
     // Shown or hidden as the program last made it, whatever the window
     // system did to it on the way (an owner minimised takes it off screen).
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
 
-    HFONT Font() const { return FFont; }
-    // Pixels of the current screen for a length in design pixels.
-    int Scale(int designPixels) const { return MulDiv(designPixels, FScaleNumerator, FScaleDenominator); }
+    TApplication& Owner() const { return FOwner; }
+    HFONT Font() const { return FFont.Get(); }
     // The picture of the title bar, sized for it.
-    HICON SmallIcon() const { return FSmallIcon; }
+    HICON SmallIcon() const { return FIcons.Small.Get(); }
 
     // Puts the focus back into the box that last had it, selecting nothing.
     void FocusActiveControl();
-    // Takes the focus from the form's controls, which remembers the box for
-    // FocusActiveControl: a form off screen takes no typing.
+    // Takes the focus from the form's controls; the form remembers the box
+    // for FocusActiveControl. A form off screen takes no typing.
     void ReleaseFocus();
     // The active form without a focused control gets it back where it was:
     // a form that stays active gets no activation to refocus by.
     void TakeFocusBack();
 
-    // Tab and Shift+Tab move the focus among the tab stops; true when taken.
-    bool PreprocessMessage(const MSG& message);
-
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The controls in the order their windows are created (and read by
-    // screen readers), and the edit boxes in tab order.
-    void SetControls(std::initializer_list<TControl*> creationOrder);
+    // Makes a control owned by the form; its window is made with the form's.
+    template <class TControlClass, class... TArgs>
+    TControlClass& Add(TArgs&&... args) {
+        auto control = std::make_unique<TControlClass>(*this, std::forward<TArgs>(args)...);
+        TControlClass& added = *control;
+        FControls.push_back(std::move(control));
+        return added;
+    }
+    // The order the controls' windows are made in (and read by screen
+    // readers), and the edit boxes in tab order.
+    void SetCreationOrder(std::initializer_list<const TControl*> creationOrder);
     void SetTabOrder(std::initializer_list<TEdit*> tabOrder);
 
 private:
     friend class TApplication;
+    friend class TControl;
     friend class TEdit;
-    // Runs OnCreate, reporting its failure, and makes sure the window exists.
+    // Runs OnCreate and makes sure the window exists.
     void RunCreate();
-    // Runs OnDestroy while the window still exists, then destroys it.
+    // Hides the form, runs OnDestroy while the window still exists, then
+    // destroys the window with its controls' windows.
     void DestroyHandle();
-    void ReleaseResources() noexcept;
+    // Tab and Shift+Tab move the focus among the tab stops; the rest goes to
+    // the control the input is for. True when taken.
+    bool PreprocessMessage(const MSG& message);
+    void MessageHandled(const MSG& message);
 
-    void ComputeScale();
-    void CreateControls();
-    void FitBoxesToTheirTexts();
-    void LoadIcons();
+    // The control whose window this is, if it is one of this form's.
+    TControl* OwnControl(HWND window) const;
+    void ControlCreated(HWND window, TControl& control) { BindControl(window, control); }
     void VisibilityChanged(bool visible);
+    void FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight);
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);
     void ControlFocused(TEdit& edit) { FActiveControl = &edit; }
 
     LRESULT HandleCommand(WPARAM wParam, LPARAM lParam);
     LRESULT HandleControlColor(HDC dc);
-    LRESULT HandleDrawItem(const DRAWITEMSTRUCT& item);
+    LRESULT HandleDrawItem(LPARAM lParam);
     LRESULT HandleActivate(WPARAM wParam, LPARAM lParam);
     LRESULT HandleKeyDown(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleClose();
     LRESULT HandleGetMinMaxInfo(MINMAXINFO& info);
     LRESULT HandleSize(WPARAM wParam, LPARAM lParam);
-    LRESULT HandleClose();
 
+    TApplication& FOwner;
     const TFormDesign FDesign;
-    HFONT FFont = nullptr;
-    HICON FBigIcon = nullptr;
-    HICON FSmallIcon = nullptr;
-    int FDpi = 96;
-    int FScaleNumerator = 1;
-    int FScaleDenominator = 1;
-    bool FVisible = false;
-    std::vector<TControl*> FControls;
+    std::vector<std::unique_ptr<TControl>> FControls;
     std::vector<TEdit*> FTabOrder;
     TEdit* FActiveControl = nullptr;
+    bool FVisible = false;
+    TFontHandle FFont;
+    TWindowIcons FIcons;
+    TWindowHandle FWindow;
 };
 
 }  // namespace quantilo::toolkit

@@ -3,7 +3,7 @@
 namespace quantilo::toolkit {
 
 EWin32Error::EWin32Error(const char* call, DWORD code, const void* address)
-    : FCode(code), FAddress(address) {
+    : FAddress(address) {
     wsprintfA(FMessage, "%.60s failed with error %lu", call, code);
 }
 

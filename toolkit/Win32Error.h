@@ -11,13 +11,11 @@ class EWin32Error : public std::exception {
 public:
     EWin32Error(const char* call, DWORD code, const void* address);
     const char* what() const noexcept override { return FMessage; }
-    DWORD Code() const { return FCode; }
     // Where the failed call was made.
     const void* Address() const { return FAddress; }
 
 private:
     char FMessage[96];  // "CALL failed with error CODE"
-    DWORD FCode;
     const void* FAddress;
 };
 

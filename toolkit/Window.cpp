@@ -1,8 +1,8 @@
 #include "toolkit/Window.h"
 
-#include <exception>
+#include <vector>
 
-#include "toolkit/Application.h"
+#include "toolkit/Control.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
@@ -15,28 +15,48 @@ public:
     const char* what() const noexcept override { return "Unknown failure"; }
 };
 
+// The program's windows: a few, so a list searched from the front will do.
+// Constant-initialised, so it needs no guard against a first use before it.
+std::vector<TWindowEntry> gEntries;
+
 }  // namespace
 
-void ReportCurrentFailure() noexcept {
-    try {
-        throw;
-    } catch (const std::exception& failure) {
-        if (Application) Application->ReportFailure(failure);
-    } catch (...) {
-        if (Application) Application->ReportFailure(EUnknownFailure());
-    }
+TWindowEntry TWindow::Find(HWND window) {
+    if (window == nullptr) return {};
+    for (const TWindowEntry& entry : gEntries)
+        if (entry.Handle == window) return entry;
+    return {};
 }
 
-TWindow::~TWindow() { AbandonWindowHandle(); }
+void TWindow::BindControl(HWND window, TControl& control) {
+    gEntries.push_back({window, this, &control});
+}
 
-void TWindow::AbandonWindowHandle() noexcept {
-    if (FHandle == nullptr) return;
-    SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);
-    DestroyWindow(FHandle);
+void TWindow::Unbind() noexcept {
+    for (TWindowEntry& entry : gEntries)
+        if (entry.Window == this && entry.Control) entry.Control->FHandle = nullptr;
+    std::erase_if(gEntries, [this](const TWindowEntry& entry) { return entry.Window == this; });
     FHandle = nullptr;
 }
 
-void TWindow::CreateWindowHandle(const TCreateParams& params) {
+void DestroyBoundWindow(HWND window) {
+    const TWindowEntry entry = TWindow::Find(window);
+    if (entry.Window == nullptr || entry.Control) return;
+    entry.Window->Unbind();
+    DestroyWindow(window);
+}
+
+void TWindow::ReportCurrentFailure() const noexcept {
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        FCallbacks.ReportFailure(failure);
+    } catch (...) {
+        FCallbacks.ReportFailure(EUnknownFailure());
+    }
+}
+
+TWindowHandle TWindow::CreateWindowHandle(const TCreateParams& params) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -50,16 +70,13 @@ void TWindow::CreateWindowHandle(const TCreateParams& params) {
         windowClass.lpszClassName = params.ClassName;
         Win32Check(RegisterClassExA(&windowClass), "RegisterClassExA");
     }
-    Win32Check(CreateWindowExA(params.ExStyle, params.ClassName, params.Caption, params.Style,
-                               params.X, params.Y, params.Width, params.Height, params.Owner,
-                               nullptr, instance, this),
-               "CreateWindowExA");
+    TWindowHandle window(Win32Check(
+        CreateWindowExA(params.ExStyle, params.ClassName, params.Caption, params.Style, params.X,
+                        params.Y, params.Width, params.Height, params.Owner, nullptr, instance, this),
+        "CreateWindowExA"));
     // Window creation may load code that changes the control word.
-    if (Application) Application->ResetFloatingPoint();
-}
-
-void TWindow::DestroyWindowHandle() {
-    if (FHandle) Win32Check(DestroyWindow(FHandle), "DestroyWindow");
+    FCallbacks.ResetFloatingPoint();
+    return window;
 }
 
 LRESULT TWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -70,21 +87,19 @@ LRESULT CALLBACK TWindow::StaticWndProc(HWND window, UINT message, WPARAM wParam
                                         LPARAM lParam) noexcept {
     if (message == WM_NCCREATE) {
         auto* self = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        try {
+            gEntries.push_back({window, self, nullptr});
+        } catch (...) {
+            return FALSE;  // the window is not made
+        }
         self->FHandle = window;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<TWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+    const TWindowEntry entry = Find(window);
+    if (entry.Window == nullptr || entry.Control) return DefWindowProcA(window, message, wParam, lParam);
+    TWindow* const self = entry.Window;
     LRESULT result = 0;
-    try {
-        result = self->WndProc(message, wParam, lParam);
-    } catch (...) {
-        ReportCurrentFailure();
-    }
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        self->FHandle = nullptr;
-    }
+    self->ReportingFailures([&] { result = self->WndProc(message, wParam, lParam); });
+    if (message == WM_NCDESTROY) self->Unbind();
     return result;
 }
 

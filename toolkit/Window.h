@@ -1,11 +1,37 @@
 // The base of every window the program makes from a class of its own: it
-// binds the object to its window at WM_NCCREATE, before any other message,
-// and runs one procedure that no failure can escape.
+// binds the object to its window at WM_NCCREATE, before any other message
+// reaches it, and runs one procedure that no failure can escape.
 #pragma once
 
 #include <windows.h>
 
+#include <exception>
+#include <functional>
+
+#include "toolkit/HandleOwners.h"
+
 namespace quantilo::toolkit {
+
+class TControl;
+class TWindow;
+
+// What the window layer hands back to whoever runs the windows.
+struct TWindowCallbacks {
+    // Shows a failure that no handler caught; it must not fail itself.
+    std::function<void(const std::exception& failure)> ReportFailure;
+    // Puts the program's floating-point settings back after code that may
+    // change them, such as the creation of a window.
+    std::function<void()> ResetFloatingPoint;
+};
+
+// One of the program's windows. A window of a class of the program's own has
+// the object whose procedure handles it; a control's window (a class of the
+// system's) has its control and the form its notifications go to.
+struct TWindowEntry {
+    HWND Handle = nullptr;
+    TWindow* Window = nullptr;
+    TControl* Control = nullptr;
+};
 
 class TWindow {
 public:
@@ -16,11 +42,15 @@ public:
     HWND Handle() const { return FHandle; }
     bool HandleAllocated() const { return FHandle != nullptr; }
 
+    // The one way from a window handle to an object: the entry of a window
+    // this program made, from its creation to its WM_NCDESTROY; an empty entry
+    // for any other window.
+    static TWindowEntry Find(HWND window);
+
 protected:
-    TWindow() = default;
-    // A window still alive here is unbound first: the derived object that
-    // handled its messages is already gone.
-    virtual ~TWindow();
+    explicit TWindow(TWindowCallbacks callbacks) : FCallbacks(std::move(callbacks)) {}
+    // The window's owner, a member of the derived class, has gone already.
+    virtual ~TWindow() = default;
 
     struct TCreateParams {
         const char* ClassName;
@@ -30,13 +60,12 @@ protected:
         int X, Y, Width, Height;
         HWND Owner;
     };
-    // Registers the class on first use and creates the window, raising a
-    // failure that names the call that failed.
-    void CreateWindowHandle(const TCreateParams& params);
-    void DestroyWindowHandle();
-    // Destroys a window still alive without letting it reach this object,
-    // for destructors, which run after the derived parts are gone.
-    void AbandonWindowHandle() noexcept;
+    // Registers the class on first use and creates the window, bound to this
+    // object, raising a failure that names the call that failed.
+    [[nodiscard]] TWindowHandle CreateWindowHandle(const TCreateParams& params);
+    // A control's window, a child of this one: from now until this window is
+    // destroyed its notifications reach `control`.
+    void BindControl(HWND window, TControl& control);
 
     // Every message to the window, once bound; a plain switch of handlers.
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -44,14 +73,28 @@ protected:
         return DefWindowProcA(FHandle, message, wParam, lParam);
     }
 
+    // Runs `step`; a failure it raises is reported, and the caller goes on.
+    template <class TStep>
+    void ReportingFailures(TStep&& step) const noexcept {
+        try {
+            step();
+        } catch (...) {
+            ReportCurrentFailure();
+        }
+    }
+    // Inside a catch block: reports the failure being handled.
+    void ReportCurrentFailure() const noexcept;
+    const TWindowCallbacks& Callbacks() const { return FCallbacks; }
+
 private:
+    friend void DestroyBoundWindow(HWND window);
     static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam,
                                           LPARAM lParam) noexcept;
+    // Takes the window and its controls' windows out of the lookup.
+    void Unbind() noexcept;
+
+    const TWindowCallbacks FCallbacks;
     HWND FHandle = nullptr;
 };
-
-// Hands the failure being handled to the application's ReportFailure. For
-// catch blocks at the outermost level of a callback.
-void ReportCurrentFailure() noexcept;
 
 }  // namespace quantilo::toolkit

@@ -26,7 +26,6 @@ constexpr TFormDesign kMainFormDesign{
     .ClientHeight = 119,
     .Font = {"Tahoma", 11},
     .DesignTextHeight = 13,
-    .Position = poDefaultPosOnly,
     .IconResource = "MAINICON",
 };
 constexpr TFontDesign kEditFont{"Verdana", 11};
@@ -42,23 +41,23 @@ enum : int {
 
 }  // namespace
 
-TMainForm::TMainForm()
-    : TForm(kMainFormDesign),
-      Label1(*this, idLabel1, {8, 11, 27, 13}, "Bytes"),
-      Label2(*this, idLabel2, {21, 38, 14, 13}, "KiB"),
-      Label3(*this, idLabel3, {19, 65, 16, 13}, "MiB"),
-      Label4(*this, idLabel4, {20, 92, 15, 13}, "GiB"),
-      BytesEdit(*this, idBytesEdit, {41, 8, 160, 21}, &kEditFont),
-      KEdit(*this, idKEdit, {41, 35, 160, 21}, &kEditFont),
-      MEdit(*this, idMEdit, {41, 62, 160, 21}, &kEditFont),
-      GEdit(*this, idGEdit, {41, 89, 160, 21}, &kEditFont),
-      ErrorImage1(*this, idErrorImage1, {207, 10, 16, 16}, kErrorPicture, false),
-      ErrorImage2(*this, idErrorImage2, {207, 37, 16, 16}, kErrorPicture, false),
-      ErrorImage3(*this, idErrorImage3, {207, 64, 16, 16}, kErrorPicture, false),
-      ErrorImage4(*this, idErrorImage4, {207, 91, 16, 16}, kErrorPicture, false) {
+TMainForm::TMainForm(TApplication& owner)
+    : TForm(owner, kMainFormDesign),
+      Label1(Add<TLabel>(idLabel1, TBounds{8, 11, 27, 13}, "Bytes")),
+      Label2(Add<TLabel>(idLabel2, TBounds{21, 38, 14, 13}, "KiB")),
+      Label3(Add<TLabel>(idLabel3, TBounds{19, 65, 16, 13}, "MiB")),
+      Label4(Add<TLabel>(idLabel4, TBounds{20, 92, 15, 13}, "GiB")),
+      BytesEdit(Add<TEdit>(idBytesEdit, TBounds{41, 8, 160, 21}, &kEditFont)),
+      KEdit(Add<TEdit>(idKEdit, TBounds{41, 35, 160, 21}, &kEditFont)),
+      MEdit(Add<TEdit>(idMEdit, TBounds{41, 62, 160, 21}, &kEditFont)),
+      GEdit(Add<TEdit>(idGEdit, TBounds{41, 89, 160, 21}, &kEditFont)),
+      ErrorImage1(Add<TImage>(idErrorImage1, TBounds{207, 10, 16, 16}, kErrorPicture, false)),
+      ErrorImage2(Add<TImage>(idErrorImage2, TBounds{207, 37, 16, 16}, kErrorPicture, false)),
+      ErrorImage3(Add<TImage>(idErrorImage3, TBounds{207, 64, 16, 16}, kErrorPicture, false)),
+      ErrorImage4(Add<TImage>(idErrorImage4, TBounds{207, 91, 16, 16}, kErrorPicture, false)) {
     // Each caption just before its box, so screen readers name the box by it.
-    SetControls({&Label1, &BytesEdit, &ErrorImage1, &Label2, &KEdit, &ErrorImage2, &Label3,
-                 &MEdit, &ErrorImage3, &Label4, &GEdit, &ErrorImage4});
+    SetCreationOrder({&Label1, &BytesEdit, &ErrorImage1, &Label2, &KEdit, &ErrorImage2, &Label3,
+                      &MEdit, &ErrorImage3, &Label4, &GEdit, &ErrorImage4});
     SetTabOrder({&BytesEdit, &KEdit, &MEdit, &GEdit});
     // Every text the program writes is seen whole, not cut to one that
     // reads as another number.
@@ -80,6 +79,10 @@ TMainForm::TMainForm()
     GEdit.OnClick = [this](TEdit& sender) { GEditClick(sender); };
     for (TEdit* edit : {&BytesEdit, &KEdit, &MEdit, &GEdit})
         edit->OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+}
+
+TMainForm::~TMainForm() {
+    if (MainForm == this) MainForm = nullptr;
 }
 
 void TMainForm::BytesEditChange(TEdit&) { FConversion.BytesEditChange(&FBytesField); }
@@ -125,12 +128,14 @@ LRESULT TMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_TRAYICON:
-        if (lParam == WM_LBUTTONDOWN) SetVisible(!Visible());
+        // Hidden under its failure box, the window would leave the box on
+        // its own: while one is up the press is dropped.
+        if (lParam == WM_LBUTTONDOWN && !Owner().ShowingFailure()) SetVisible(!Visible());
         break;
     default:
         // A new task bar starts without icons; without ours a hidden window
         // could never be shown again.
-        if (message == Application->TaskbarCreatedMessage()) Shell_NotifyIconA(NIM_ADD, &FTrayIconData);
+        if (message == Owner().TaskbarCreatedMessage()) Shell_NotifyIconA(NIM_ADD, &FTrayIconData);
         break;
     }
     return TForm::WndProc(message, wParam, lParam);

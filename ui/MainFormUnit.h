@@ -18,22 +18,24 @@ namespace quantilo {
 constexpr UINT TRAY_ICON_ID = 100;
 constexpr UINT WM_TRAYICON = WM_USER + 1;
 
+// The controls belong to the form base, which outlives these references.
 class TMainForm : public toolkit::TForm {
 public:
-    TMainForm();
+    explicit TMainForm(toolkit::TApplication& owner);
+    ~TMainForm() override;
 
-    toolkit::TLabel Label1;
-    toolkit::TLabel Label2;
-    toolkit::TLabel Label3;
-    toolkit::TLabel Label4;
-    toolkit::TEdit BytesEdit;
-    toolkit::TEdit KEdit;
-    toolkit::TEdit MEdit;
-    toolkit::TEdit GEdit;
-    toolkit::TImage ErrorImage1;
-    toolkit::TImage ErrorImage2;
-    toolkit::TImage ErrorImage3;
-    toolkit::TImage ErrorImage4;
+    toolkit::TLabel& Label1;
+    toolkit::TLabel& Label2;
+    toolkit::TLabel& Label3;
+    toolkit::TLabel& Label4;
+    toolkit::TEdit& BytesEdit;
+    toolkit::TEdit& KEdit;
+    toolkit::TEdit& MEdit;
+    toolkit::TEdit& GEdit;
+    toolkit::TImage& ErrorImage1;
+    toolkit::TImage& ErrorImage2;
+    toolkit::TImage& ErrorImage3;
+    toolkit::TImage& ErrorImage4;
 
     void BytesEditChange(toolkit::TEdit& Sender);
     void KEditChange(toolkit::TEdit& Sender);
@@ -66,6 +68,7 @@ private:
     NOTIFYICONDATAA FTrayIconData{};
 };
 
+// The main form, from its construction to its destruction.
 extern TMainForm* MainForm;
 
 }  // namespace quantilo

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "toolkit/Application.h"
 
 namespace quantilo::toolkit {
@@ -14,11 +16,19 @@ TEST(ProgramTitleFromPath, FileNameCutAtItsFirstDotWithTheRestInLowerCase) {
 }
 
 TEST(FailureText, AppendsAFullStopOnlyAfterHigherCharacters) {
-    EXPECT_EQ(FailureText("Floating point overflow"), "Floating point overflow.");
-    EXPECT_EQ(FailureText("Done."), "Done.");
+    EXPECT_STREQ(FailureText("Floating point overflow").Text, "Floating point overflow.");
+    EXPECT_STREQ(FailureText("Done.").Text, "Done.");
     for (const char* unchanged : {"Stop!", "(x)", "a -", "end ", ""})
-        EXPECT_EQ(FailureText(unchanged), unchanged);
-    EXPECT_EQ(FailureText("100/"), "100/.");  // "/" follows "."
+        EXPECT_STREQ(FailureText(unchanged).Text, unchanged);
+    EXPECT_STREQ(FailureText("100/").Text, "100/.");  // "/" follows "."
+}
+
+// The text is held in the record, so a message longer than it is cut, and
+// still gets its full stop.
+TEST(FailureText, ALongMessageIsCutToTheRecord) {
+    const std::string message(1000, 'x');
+    const std::string shown = FailureText(message.c_str()).Text;
+    EXPECT_EQ(shown, std::string(sizeof(TFailureText::Text) - 2, 'x') + ".");
 }
 
 }  // namespace

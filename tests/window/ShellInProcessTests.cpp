@@ -75,21 +75,51 @@ TEST_F(ShellInProcess, BroadcastsAtTheApplicationWindowReloadTheSeparators) {
     }
 }
 
-// A main form whose window cannot be made whole: its icon is missing.
-class TFailingForm : public TForm {
+constexpr toolkit::TFormDesign kProbeDesign{.ClassName = "TProbeForm", .Caption = "Probe",
+                                           .ClientWidth = 100, .ClientHeight = 50,
+                                           .Font = {"Tahoma", 11}, .DesignTextHeight = 13,
+                                           .IconResource = "MAINICON"};
+
+// A main form that writes, in its OnDestroy, whether its window still exists.
+class TRecordingForm : public TForm {
 public:
     static inline std::string DestroyedMarker;
-    TFailingForm()
-        : TForm({.ClassName = "TFailingForm", .Caption = "Failing", .ClientWidth = 100,
-                 .ClientHeight = 50, .Font = {"Tahoma", 11}, .DesignTextHeight = 13,
-                 .Position = toolkit::poDefaultPosOnly, .IconResource = "NOSUCHICON"}) {
-        OnDestroy = [](TForm& sender) {
-            if (std::FILE* file = std::fopen(DestroyedMarker.c_str(), "w")) {
-                std::fprintf(file, "%d\n", IsWindow(sender.Handle()));
-                std::fclose(file);
-            }
-        };
+    explicit TRecordingForm(TApplication& owner) : TForm(owner, kProbeDesign) {
+        OnDestroy = [](TForm& sender) { WriteMarker(DestroyedMarker, IsWindow(sender.Handle())); };
     }
+    static void WriteMarker(const std::string& path, int value) {
+        if (std::FILE* file = std::fopen(path.c_str(), "w")) {
+            std::fprintf(file, "%d\n", value);
+            std::fclose(file);
+        }
+    }
+};
+
+// A form whose window cannot be made whole: its icon is missing.
+class TFailingForm : public TForm {
+public:
+    explicit TFailingForm(TApplication& owner)
+        : TForm(owner, {.ClassName = "TFailingForm", .Caption = "Failing", .ClientWidth = 100,
+                        .ClientHeight = 50, .Font = {"Tahoma", 11}, .DesignTextHeight = 13,
+                        .IconResource = "NOSUCHICON"}) {}
+};
+
+// A main form whose OnCreate asks for the window, as the main window's does,
+// and one of whose controls cannot be made: its picture is missing.
+class TControlFailingForm : public TForm {
+public:
+    explicit TControlFailingForm(TApplication& owner) : TForm(owner, kProbeDesign) {
+        Add<toolkit::TImage>(1, toolkit::TBounds{8, 8, 16, 16}, "NOSUCHPICTURE", true);
+        OnCreate = [](TForm& sender) { sender.HandleNeeded(); };
+    }
+};
+
+// The main window, which writes in its destructor that it was destroyed.
+class TRecordedMainForm : public TMainForm {
+public:
+    static inline std::string DestroyedMarker;
+    explicit TRecordedMainForm(TApplication& owner) : TMainForm(owner) {}
+    ~TRecordedMainForm() override { TRecordingForm::WriteMarker(DestroyedMarker, 1); }
 };
 
 TEST(StartupFailureText, NamesTheKindTheModuleTheAddressAndTheMessage) {
@@ -120,60 +150,181 @@ std::string SelfPath() {
     return path;
 }
 
-// The failing start-up runs in a process of its own, this program started
-// again with --startup-failure=MARKER.
-TEST(StartupFailure, ShowsTheApplicationErrorBoxAndEndsWithCode1) {
+std::string TempFile(const char* name) {
     char folder[MAX_PATH];
     GetTempPathA(sizeof folder, folder);
-    const std::string marker = std::string(folder) + "quantilo-destroyed.txt";
-    DeleteFileA(marker.c_str());
-    std::string commandLine = "\"" + SelfPath() + "\" --startup-failure=" + marker;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process));
-    HWND box = nullptr;
-    ASSERT_TRUE(driver::WaitFor([&] {
-        box = FindWindowA("#32770", "Application Error");
-        return box && GetWindowThreadProcessId(box, nullptr) == process.dwThreadId;
-    }, std::chrono::seconds(30)));
+    const std::string path = std::string(folder) + name;
+    DeleteFileA(path.c_str());
+    return path;
+}
+
+// This program started again with OPTION=VALUE, to run the shell in a
+// process of its own; ended by the test if it is still running at the end.
+class TChild {
+public:
+    TChild(const char* option, const std::string& value) {
+        std::string commandLine = "\"" + SelfPath() + "\" " + option + "=" + value;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        FStarted = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &FProcess) != FALSE;
+    }
+    ~TChild() {
+        if (!FStarted) return;
+        if (WaitForSingleObject(FProcess.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(FProcess.hProcess, 99);
+            WaitForSingleObject(FProcess.hProcess, 10000);
+        }
+        CloseHandle(FProcess.hThread);
+        CloseHandle(FProcess.hProcess);
+    }
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
+
+    bool Started() const { return FStarted; }
+    DWORD ProcessId() const { return FProcess.dwProcessId; }
+    // A message box of the child with this caption, once it is up.
+    HWND WaitForBox(const char* caption) const {
+        HWND box = nullptr;
+        driver::WaitFor([&] {
+            box = FindWindowA("#32770", caption);
+            return box && GetWindowThreadProcessId(box, nullptr) == FProcess.dwThreadId;
+        }, std::chrono::seconds(30));
+        return box;
+    }
+    HWND WaitForWindow(const char* className) const {
+        HWND window = nullptr;
+        driver::WaitFor([&] {
+            window = driver::FindProcessWindow(FProcess.dwProcessId, className);
+            return window && IsWindowVisible(window);
+        }, std::chrono::seconds(30));
+        return window;
+    }
+    // The exit code once the child has ended, or STILL_ACTIVE.
+    DWORD ExitCode() const {
+        WaitForSingleObject(FProcess.hProcess, 15000);
+        DWORD code = 0;
+        GetExitCodeProcess(FProcess.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION FProcess{};
+    bool FStarted = false;
+};
+
+std::string BoxText(HWND box) {
     char text[512] = {};
     GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // a message box's text
-    const std::string shown = text;
+    return text;
+}
+
+bool ReadMarker(const std::string& path, int& value) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return false;
+    const bool read = std::fscanf(file, "%d", &value) == 1;
+    std::fclose(file);
+    return read;
+}
+
+// The main form is made, then a second form whose window cannot be made.
+TEST(StartupFailure, ShowsTheApplicationErrorBoxAndEndsWithCode1) {
+    const std::string marker = TempFile("quantilo-destroyed.txt");
+    TChild child("--startup-failure", marker);
+    ASSERT_TRUE(child.Started());
+    const HWND box = child.WaitForBox("Application Error");
+    ASSERT_NE(box, nullptr);
+    const std::string shown = BoxText(box);
     EXPECT_EQ(shown.rfind("Exception EWin32Error in module shell_in_process_tests.exe at ", 0), 0u) << shown;
     EXPECT_NE(shown.find(".\r\nLoadImageA failed with error "), std::string::npos) << shown;
     EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
     // The main form was destroyed before the box, its OnDestroy run while its window lived.
-    std::FILE* file = std::fopen(marker.c_str(), "r");
-    ASSERT_NE(file, nullptr) << "OnDestroy did not run";
     int windowAlive = 0;
-    EXPECT_EQ(std::fscanf(file, "%d", &windowAlive), 1);
-    std::fclose(file);
+    ASSERT_TRUE(ReadMarker(marker, windowAlive)) << "OnDestroy did not run";
     EXPECT_EQ(windowAlive, 1);
 
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_EQ(WaitForSingleObject(process.hProcess, 15000), WAIT_OBJECT_0);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 1u);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EXPECT_EQ(child.ExitCode(), 1u);
+    DeleteFileA(marker.c_str());
+}
+
+// Creation is all or nothing: a control that cannot be made inside OnCreate
+// is a failed start-up, not a failure reported on the way to a window
+// without it.
+TEST(StartupFailure, AControlThatCannotBeMadeFailsTheStartUp) {
+    TChild child("--control-failure", "1");
+    ASSERT_TRUE(child.Started());
+    const HWND box = child.WaitForBox("Application Error");
+    ASSERT_NE(box, nullptr) << "no start-up failure";
+    const std::string shown = BoxText(box);
+    EXPECT_NE(shown.find(".\r\nLoadImageA failed with error "), std::string::npos) << shown;
+    EXPECT_EQ(driver::FindProcessWindow(child.ProcessId(), "TProbeForm"), nullptr) << "a window without its control";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(child.ExitCode(), 1u);
+}
+
+// The end of a session while a failure box is up inside the main window's
+// procedure: the program ends with code 0 from inside the box, and the main
+// form object, whose procedure is on the stack, is never destroyed.
+TEST(EndOfSession, UnderAFailureBoxEndsWithoutDestroyingTheFormUnderIt) {
+    const std::string marker = TempFile("quantilo-main-destroyed.txt");
+    TChild child("--end-session-under-box", marker);
+    ASSERT_TRUE(child.Started());
+    const HWND main = child.WaitForWindow("TMainForm");
+    ASSERT_NE(main, nullptr);
+    driver::SetClipboardText("1e4930");
+    PostMessageA(GetDlgItem(main, 6), WM_PASTE, 0, 0);  // the KiB box
+    ASSERT_NE(child.WaitForBox("Shell_in_process_tests"), nullptr);
+    const HWND app = GetWindow(main, GW_OWNER);
+    DWORD_PTR result = 0;
+    const LRESULT handled = SendMessageTimeoutA(app, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000, &result);
+    EXPECT_EQ(handled, 0) << "WM_ENDSESSION came back: the program did not end inside it";
+    EXPECT_EQ(child.ExitCode(), 0u);
+    int destroyed = 0;
+    EXPECT_FALSE(ReadMarker(marker, destroyed)) << "the main form was destroyed under its own procedure";
     DeleteFileA(marker.c_str());
 }
 
 }  // namespace
 }  // namespace quantilo
 
-int main(int argc, char** argv) {
-    constexpr const char* kFailureOption = "--startup-failure=";
-    if (argc == 2 && std::strncmp(argv[1], kFailureOption, std::strlen(kFailureOption)) == 0) {
-        quantilo::TFailingForm::DestroyedMarker = argv[1] + std::strlen(kFailureOption);
-        return quantilo::RunProgram([](quantilo::toolkit::TApplication& application) {
-            quantilo::TFailingForm* form = nullptr;
+// The shell with the forms an option names, as a program of its own.
+int RunChild(const char* argument) {
+    using quantilo::toolkit::TApplication;
+    const auto value = [&](const char* option) -> const char* {
+        const std::size_t length = std::strlen(option);
+        return std::strncmp(argument, option, length) == 0 && argument[length] == '='
+                   ? argument + length + 1
+                   : nullptr;
+    };
+    if (const char* marker = value("--startup-failure")) {
+        quantilo::TRecordingForm::DestroyedMarker = marker;
+        return quantilo::RunProgram([](TApplication& application) {
+            quantilo::TRecordingForm* main = nullptr;
+            application.CreateForm(main);
+            quantilo::TFailingForm* failing = nullptr;
+            application.CreateForm(failing);
+        });
+    }
+    if (value("--control-failure")) {
+        return quantilo::RunProgram([](TApplication& application) {
+            quantilo::TControlFailingForm* form = nullptr;
             application.CreateForm(form);
         });
     }
+    if (const char* marker = value("--end-session-under-box")) {
+        quantilo::TRecordedMainForm::DestroyedMarker = marker;
+        return quantilo::RunProgram([](TApplication& application) {
+            quantilo::TRecordedMainForm* form = nullptr;
+            application.CreateForm(form);
+        });
+    }
+    return -1;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strncmp(argv[1], "--", 2) == 0 && std::strncmp(argv[1], "--gtest", 7) != 0)
+        return RunChild(argv[1]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

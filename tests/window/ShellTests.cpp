@@ -341,6 +341,23 @@ TEST(Shell, TheEndOfASessionEndsTheProgramAtOnce) {
     }
 }
 
+// The end of a session while a failure box is up, inside the main window's
+// procedure: the program still ends at once, with code 0, its icon removed.
+TEST(Shell, TheEndOfASessionUnderAFailureBoxStillEndsTheProgram) {
+    TProgram program;
+    ASSERT_TRUE(WaitFor([&] { return ShownNormally(program); }));
+    SetClipboardText("1e4930");
+    PostMessageA(GetDlgItem(program.Main(), idKEdit), WM_PASTE, 0, 0);
+    ASSERT_NE(FindBox(program, "Quantilo"), nullptr);
+    SetLastError(0);
+    DWORD_PTR result = 0;
+    const LRESULT handled =
+        SendMessageTimeoutA(program.App(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000, &result);
+    EXPECT_EQ(handled, 0) << "WM_ENDSESSION came back: the program did not end inside it";
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    ExpectCleanEnd(program);
+}
+
 }  // namespace
 
 namespace {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/window/Driver.h"
 
@@ -706,6 +708,111 @@ TEST_F(Window, ANewTaskbarGetsTheIconAgain) {
     const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
     for (HWND window : {AppWindow(), Form()}) PostMessageA(window, taskbarCreated, 0, 0);
     EXPECT_TRUE(WaitFor([] { return TrayIconExists(Form(), kTrayIconId); }));
+}
+
+// An edit that leaves a box's text as it was is still an edit: select all in
+// a box holding one character and type that character again. The program's
+// own writes stay silent, as the other rows of the table show.
+struct TRetypedRow {
+    const char* Case;
+    std::vector<std::pair<int, const char*>> Entries;  // typed first, in order
+    int Field;  // then all of it selected, and its one character typed again
+    char Key;
+    std::array<std::string, 4> Expected;
+};
+
+TEST_F(Window, AnEditThatLeavesTheTextAsItWasStillConverts) {
+    const TRetypedRow rows[] = {
+        {"Bytes holds the 0 written for a typed MiB",
+         {{idMEdit, "+65315343988574354891428710e-4949"}}, idBytesEdit, '0',
+         {"0", "0.00", "0.00", "0.00"}},
+        {"KiB holds a typed 5, MiB a marked text", {{idKEdit, "5"}, {idMEdit, "x"}}, idKEdit, '5',
+         {"5,120", "5", "0.00", "0.00"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        for (const auto& [field, text] : row.Entries) Enter(field, text);
+        ASSERT_TRUE(WaitFor([&] { return Text(row.Field) == std::string(1, row.Key); })) << Text(row.Field);
+        ASSERT_NE(Texts(), row.Expected);
+        Click(row.Field);
+        TypeChar(row.Key);
+        EXPECT_TRUE(WaitFor([&] { return Texts() == row.Expected; }))
+            << Texts()[0] << " | " << Texts()[1] << " | " << Texts()[2] << " | " << Texts()[3];
+        EXPECT_EQ(Marks(), (std::array<bool, 4>{false, false, false, false}));
+    }
+}
+
+// A window of the driver's own, whose user data holds what would be an
+// address in the program.
+class TForeignWindow {
+public:
+    TForeignWindow()
+        : FWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)) {
+        SetWindowLongPtrA(FWindow, GWLP_USERDATA, 0x10);
+    }
+    ~TForeignWindow() { DestroyWindow(FWindow); }
+    HWND Handle() const { return FWindow; }
+
+private:
+    HWND FWindow;
+};
+
+// Notifications and drawing requests that name a window which is not one of
+// the form's controls, whoever sends them, change nothing. The notifications
+// are posted, so that the program's own loop dispatches them (a fault in a
+// message sent from another thread may be swallowed on its way back); the
+// drawing request carries an address, so it is sent. A trip through the icon,
+// posted after them, shows they have been handled.
+TEST_F(Window, CommandsAndDrawingNamingOtherWindowsChangeNothing) {
+    Enter(idKEdit, "6");
+    Enter(idMEdit, "w");
+    ASSERT_TRUE(WaitFor([] { return Marks()[2]; }));
+    Click(idGEdit);
+    const TWindowSnapshot before = Snapshot();
+    const TForeignWindow foreign;
+    const struct {
+        const char* Name;
+        HWND Window;
+    } named[] = {{"the main window", Form()}, {"the application window", AppWindow()},
+                 {"a window of another process", foreign.Handle()}};
+    for (const auto& [name, window] : named) {
+        for (WORD code : {EN_CHANGE, EN_SETFOCUS, EN_KILLFOCUS})
+            EXPECT_TRUE(PostMessageA(Form(), WM_COMMAND, MAKEWPARAM(idKEdit, code),
+                                     reinterpret_cast<LPARAM>(window)))
+                << name << ", code " << code;
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_STATIC;
+        item.CtlID = idErrorImage1;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = window;
+        item.rcItem = {0, 0, 16, 16};
+        DWORD_PTR result = 0;
+        EXPECT_TRUE(SendMessageTimeoutA(Form(), WM_DRAWITEM, idErrorImage1,
+                                        reinterpret_cast<LPARAM>(&item), SMTO_ABORTIFHUNG, 5000, &result))
+            << name;
+    }
+    PostIconEvent(WM_LBUTTONDOWN);
+    EXPECT_TRUE(WaitFor(HiddenAway));
+    PostIconEvent(WM_LBUTTONDOWN);
+    ExpectBackAsBefore(before);
+}
+
+// A press on the icon while a failure box is up would hide the box's owner
+// and leave the box on its own: it is dropped. The press is posted before
+// the box's OK, so it is handled first.
+TEST_F(Window, APressOnTheIconUnderAFailureBoxLeavesItsOwnerShown) {
+    SetClipboardText("1e4930");
+    Click(idKEdit);
+    Press('V', false, true);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Quantilo")) != nullptr; }));
+    PostIconEvent(WM_LBUTTONDOWN);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(Shown()) << "the icon hid the failure box's owner";
+    EXPECT_TRUE(WaitFor([] { return TaskbarButton(AppWindow()) != nullptr; }));
+    Enter(idKEdit, "1");
+    EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1,024"; }));
 }
 
 // Leaves a conversion and a visible error mark on screen for a screenshot,

@@ -1,0 +1,43 @@
+// Owners of the handles the window layer makes: each frees its handle once,
+// in its destructor, so that members go in the reverse order of their making.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace quantilo::toolkit {
+
+template <class THandle, void (*Free)(THandle)>
+class THandleOwner {
+public:
+    THandleOwner() = default;
+    explicit THandleOwner(THandle handle) noexcept : FHandle(handle) {}
+    THandleOwner(THandleOwner&& other) noexcept : FHandle(std::exchange(other.FHandle, nullptr)) {}
+    // The handle held before goes with `other`.
+    THandleOwner& operator=(THandleOwner&& other) noexcept {
+        std::swap(FHandle, other.FHandle);
+        return *this;
+    }
+    ~THandleOwner() {
+        if (FHandle) Free(FHandle);
+    }
+
+    THandle Get() const noexcept { return FHandle; }
+
+private:
+    THandle FHandle = nullptr;
+};
+
+inline void FreeFont(HFONT font) { DeleteObject(font); }
+inline void FreeIcon(HICON icon) { DestroyIcon(icon); }
+// Destroys a window of a TWindow that is still bound, unbinding it first, so
+// that no message of its destruction reaches an object on its way out. A
+// window already destroyed some other way is left alone.
+void DestroyBoundWindow(HWND window);
+
+using TFontHandle = THandleOwner<HFONT, FreeFont>;
+using TIconHandle = THandleOwner<HICON, FreeIcon>;
+using TWindowHandle = THandleOwner<HWND, DestroyBoundWindow>;
+
+}  // namespace quantilo::toolkit
