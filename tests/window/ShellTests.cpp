@@ -255,15 +255,24 @@ TEST(Shell, AfterAMaximisedStartTheWindowStateFollowsTheUser) {
     HideAndShow(program);
     EXPECT_TRUE(WaitFor([&] { return MaximisedInTheWorkArea(program); }));
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == program.Main(); }));
+    // Restored once its frame is back to its own size, not only its state.
+    RECT maximised;
+    GetWindowRect(program.Main(), &maximised);
     ChooseFromSystemMenu(program.Main(), 'R');
-    ASSERT_TRUE(WaitFor([&] { return ShownNormally(program); })) << "Restore did not restore";
+    const auto restoredAsPlaced = [&] {
+        RECT frame;
+        GetWindowRect(program.Main(), &frame);
+        return ShownNormally(program) && frame.right - frame.left < maximised.right - maximised.left;
+    };
+    ASSERT_TRUE(WaitFor(restoredAsPlaced)) << "Restore did not restore";
     RECT restored;
     GetWindowRect(program.Main(), &restored);
     HideAndShow(program);
-    EXPECT_TRUE(WaitFor([&] { return ShownNormally(program); })) << "shown again maximised";
-    RECT again;
-    GetWindowRect(program.Main(), &again);
-    EXPECT_TRUE(EqualRect(&restored, &again));
+    EXPECT_TRUE(WaitFor([&] {
+        RECT frame;
+        GetWindowRect(program.Main(), &frame);
+        return ShownNormally(program) && EqualRect(&frame, &restored);
+    })) << "not shown again as restored";
     Close(program);
 }
 

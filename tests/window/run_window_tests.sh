@@ -50,11 +50,13 @@ screenshot() {
 }
 
 # 1. At 96 dots per inch. The shell tests start copies of their own, so they
-# run before the copy the window tests drive: a second copy would hand over.
+# run before the copy the window tests drive: a second copy would hand over
+# to it.
 desktop_start 96
 relay_log="$WINEPREFIX/shell-relay.log"
 QUANTILO_EXE="$(windows_path "$program")" QUANTILO_RELAY_LOG="$(windows_path "$relay_log")" \
   driver shell_tests 2>"$relay_log" || status=1
+driver shell_in_process_tests || status=1
 session_log="$WINEPREFIX/session-shown.log"
 desktop_run_traced "$session_log" "$program"
 session_pid=$LAST_PID
@@ -70,7 +72,6 @@ if [ -s "$rect_file" ]; then
 fi
 driver window_tests --gtest_filter='Showcase.LongestTexts' || status=1
 screenshot quantilo-longest-96dpi.png
-driver shell_in_process_tests || status=1
 end_session shown "$session_pid" "$session_log"
 desktop_stop
 
