@@ -40,8 +40,14 @@ void ShowStartupFailure(const std::exception& failure, TApplication* application
             // The box below is all the program can still do.
         }
     }
-    const std::string text = StartupFailureText(failure, ModuleName());
-    MessageBoxA(nullptr, text.c_str(), kStartupFailureCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    constexpr UINT kStyle = MB_OK | MB_ICONERROR | MB_TASKMODAL;
+    try {
+        const std::string text = StartupFailureText(failure, ModuleName());
+        MessageBoxA(nullptr, text.c_str(), kStartupFailureCaption, kStyle);
+    } catch (...) {
+        // No memory for the text: the failure's own message still shows.
+        MessageBoxA(nullptr, failure.what(), kStartupFailureCaption, kStyle);
+    }
 }
 
 }  // namespace

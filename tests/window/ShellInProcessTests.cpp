@@ -1,6 +1,6 @@
 // The real shell, window layer and main window in this process, for what
 // another process cannot see: the regional settings a broadcast reloads,
-// and a start-up that fails.
+// start-ups that fail, and the end of a session under a failure box.
 #include <windows.h>
 
 #include <gtest/gtest.h>
