@@ -2,7 +2,6 @@
 
 #include <sddl.h>
 
-#include <memory>
 #include <vector>
 
 #include "toolkit/Win32Error.h"
@@ -23,15 +22,10 @@ constexpr ULONGLONG kHandOverWaitMs = 3000;
 constexpr DWORD kRetryIntervalMs = 100;
 constexpr UINT kAnswerTimeoutMs = 500;
 
-struct THandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using THandleOwner = std::unique_ptr<void, THandleCloser>;
-
 std::string UserSid() {
     HANDLE token = nullptr;
     toolkit::Win32Check(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token), "OpenProcessToken");
-    const THandleOwner tokenOwner(token);
+    const TKernelHandle tokenOwner(token);
     DWORD size = 0;
     GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     std::vector<BYTE> user(size);
@@ -92,12 +86,10 @@ TRunningCopy::TRunningCopy() {
     // Made with the user's default security: another user's program can
     // neither open nor hold ours, and one holding the name first is refused
     // to us (access denied), so this copy starts on its own.
-    FObject = CreateMutexA(nullptr, FALSE, RunningCopyObjectName().c_str());
-    if (FObject != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) FHandedOver = HandOverToRunningCopy();
-}
-
-TRunningCopy::~TRunningCopy() {
-    if (FObject) CloseHandle(FObject);
+    const HANDLE object = CreateMutexA(nullptr, FALSE, RunningCopyObjectName().c_str());
+    const bool heldBefore = object != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+    FObject = TKernelHandle(object);
+    if (heldBefore) FHandedOver = HandOverToRunningCopy();
 }
 
 void TRunningCopy::AnswerSecondStarts(toolkit::TApplication& application) {

@@ -7,8 +7,13 @@
 #include <string>
 
 #include "toolkit/Application.h"
+#include "toolkit/HandleOwners.h"
 
 namespace quantilo {
+
+// A kernel object's handle, closed once.
+inline void CloseKernelHandle(HANDLE handle) { CloseHandle(handle); }
+using TKernelHandle = toolkit::THandleOwner<HANDLE, CloseKernelHandle>;
 
 // The name of the object the running copy holds: in the session's own
 // namespace, and carrying the user's security identifier, so that neither
@@ -21,9 +26,6 @@ std::string RunningCopyObjectName();
 class TRunningCopy {
 public:
     TRunningCopy();
-    ~TRunningCopy();
-    TRunningCopy(const TRunningCopy&) = delete;
-    TRunningCopy& operator=(const TRunningCopy&) = delete;
 
     // True when another copy holds the name and has shown its window: this
     // one ends with exit code 0 before making any window of its own.
@@ -34,7 +36,7 @@ public:
     static void AnswerSecondStarts(toolkit::TApplication& application);
 
 private:
-    HANDLE FObject = nullptr;
+    TKernelHandle FObject;
     bool FHandedOver = false;
 };
 

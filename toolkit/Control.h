@@ -31,7 +31,6 @@ public:
 
     // Null until the form's window is created and again once it is destroyed.
     HWND Handle() const { return FHandle; }
-    const TBounds& Design() const { return FDesign; }
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
 
