@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/RunningCopy.h"
 #include "engine/NumberSettings.h"
 #include "engine/X87ControlWord.h"
 #include "toolkit/Win32Error.h"
@@ -82,7 +83,11 @@ std::unique_ptr<TApplication> StartShell() {
 int RunProgram(void (*createForms)(TApplication& application)) {
     std::unique_ptr<TApplication> application;
     try {
+        // Held to the end of the run; a copy already running takes over.
+        const TRunningCopy runningCopy;
+        if (runningCopy.HandedOver()) return 0;
         application = StartShell();
+        TRunningCopy::AnswerSecondStarts(*application);
         createForms(*application);
         application->Run();
         application->Terminate();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "engine/NumberSettings.h"
@@ -285,6 +286,17 @@ std::string_view FormatDisplayValue(long double value, TDisplayDecimals displayD
         }
     }
     return PutFixedForm(buffer, amount, decimals, separators);
+}
+
+std::array<std::string, 2> LongestDisplayTexts(TDisplayDecimals decimals) {
+    // The largest 18-digit whole number; the largest finite magnitude, with
+    // 18 digits (the last a 6) and the exponent 4932.
+    constexpr long double kLongestFixed = -999999999999999999.0L;
+    constexpr long double kLongestExponent = -std::numeric_limits<long double>::max();
+    std::array<char, kMaxDisplayLength> fixed;
+    std::array<char, kMaxDisplayLength> exponent;
+    return {std::string(FormatDisplayValue(kLongestFixed, decimals, fixed)),
+            std::string(FormatDisplayValue(kLongestExponent, decimals, exponent))};
 }
 
 }  // namespace quantilo

@@ -1,10 +1,12 @@
 // Reading the fields' texts as numbers and writing numbers as display texts.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/Extended.h"
@@ -62,5 +64,10 @@ inline constexpr std::size_t kMaxDisplayLength = 27;
 // The text is written into `buffer`, and the view returned is of it.
 std::string_view FormatDisplayValue(long double value, TDisplayDecimals decimals,
                                     std::span<char, kMaxDisplayLength> buffer);
+
+// The longest texts FormatDisplayValue writes with these decimals, one of
+// each form, both negative: 18 integer digits in the fixed form; 18 digits
+// and a four-digit exponent in the exponent form.
+std::array<std::string, 2> LongestDisplayTexts(TDisplayDecimals decimals);
 
 }  // namespace quantilo

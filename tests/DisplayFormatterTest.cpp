@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -118,6 +119,25 @@ TEST(FormatDisplayValue, OtherSeparators) {
         const TNumberSettingsScope noDecimal('\0', ',');
         EXPECT_EQ(FormattedText(1.5L, 2), "150");
         EXPECT_EQ(FormattedText(1234567890123456789.0L, 0), "123456789012345679E18");
+    }
+}
+
+// What the window sizes its boxes for: the longest text of each form, with
+// the separators of the moment.
+TEST(LongestDisplayTexts, OneOfEachFormWithTheCurrentSeparators) {
+    {
+        const TNumberSettingsScope dotComma('.', ',');
+        EXPECT_EQ(LongestDisplayTexts(0), (std::array<std::string, 2>{
+                                              "-999,999,999,999,999,999", "-1.18973149535723176E4932"}));
+        const auto decimals = LongestDisplayTexts(2);
+        EXPECT_EQ(decimals, (std::array<std::string, 2>{"-999,999,999,999,999,999.00",
+                                                         "-1.18973149535723176E4932"}));
+        EXPECT_EQ(decimals[0].size(), kMaxDisplayLength);
+    }
+    {
+        const TNumberSettingsScope spaceComma(',', ' ');
+        EXPECT_EQ(LongestDisplayTexts(2), (std::array<std::string, 2>{"-999 999 999 999 999 999,00",
+                                                                       "-1,18973149535723176E4932"}));
     }
 }
 

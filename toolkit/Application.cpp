@@ -46,7 +46,7 @@ TApplication::TApplication(int showCommand, const char* iconResource, void (*loa
       FShowCommand(showCommand),
       FTitle(ProgramTitleFromPath(ProgramFilePath())),
       FIcons(LoadWindowIcons(iconResource)) {
-    FWindow = CreateWindowHandle({.ClassName = "TApplication",
+    FWindow = CreateWindowHandle({.ClassName = kClassName,
                                   .Caption = FTitle.c_str(),
                                   .Style = kApplicationStyle,
                                   .ExStyle = 0,
@@ -139,13 +139,27 @@ void TApplication::Raise(const std::function<void()>& event) {
     if (event) event();
 }
 
-// Restoring from the task-bar button after a minimised start shows the
-// main form normally and in front.
+void TApplication::BringMainFormToFront() {
+    if (FMainForm == nullptr) return;
+    if (IsIconic(Handle()))
+        SendMessageA(Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    else if (!FMainForm->Visible())
+        FMainForm->SetVisible(true);
+    SetForegroundWindow(FMainForm->Handle());
+}
+
+// Once minimised to its task-bar button, the main form is off screen though
+// still shown: it lets go of the focus, which comes back on restoring.
+// Restoring shows the main form, hidden after a minimised start, normally
+// and in front.
 LRESULT TApplication::HandleSysCommand(WPARAM wParam, LPARAM lParam) {
+    const WPARAM command = wParam & 0xFFF0;
     const LRESULT result = DefaultHandling(WM_SYSCOMMAND, wParam, lParam);
-    if ((wParam & 0xFFF0) == SC_RESTORE && FMainForm && FMainForm->HandleAllocated()) {
+    if (command == SC_MINIMIZE && FMainForm && FMainForm->HandleAllocated()) FMainForm->ReleaseFocus();
+    if (command == SC_RESTORE && FMainForm && FMainForm->HandleAllocated()) {
         if (!FMainForm->Visible()) FMainForm->SetVisible(true);
         SetForegroundWindow(FMainForm->Handle());
+        FMainForm->TakeFocusBack();
     }
     return result;
 }
@@ -160,9 +174,10 @@ LRESULT TApplication::HandleEndSession(WPARAM wParam, LPARAM) {
 }
 
 // The application window is never the one to work in: the task bar's
-// button may activate it, and the main form takes over.
+// button may activate it, and the main form takes over, unless it is off
+// screen with the minimised application window.
 LRESULT TApplication::HandleSetFocus() {
-    if (FMainForm && FMainForm->Visible() && IsWindowEnabled(FMainForm->Handle()))
+    if (FMainForm && FMainForm->Visible() && !IsIconic(Handle()) && IsWindowEnabled(FMainForm->Handle()))
         FMainForm->FocusActiveControl();
     return 0;
 }
@@ -174,6 +189,8 @@ LRESULT TApplication::HandleClose() {
 }
 
 LRESULT TApplication::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (OnMessage)
+        if (const std::optional<LRESULT> answer = OnMessage(message, wParam, lParam)) return *answer;
     switch (message) {
     case WM_WININICHANGE:
         Raise(OnSettingChange);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ namespace quantilo::toolkit {
 // and ends the process before it returns.
 class TApplication final : public TWindow {
 public:
+    static constexpr const char* kClassName = "TApplication";
+
     // Derives the title from the program file's name and creates the
     // application window, hidden. `loadControlWord` puts the program's
     // floating-point settings back; it runs after each window is created
@@ -37,6 +40,9 @@ public:
     // handling of it.
     std::function<void()> OnSettingChange;
     std::function<void()> OnTaskbarCreated;
+    // Sees every message to the application window first; a result given
+    // is the message's answer, and the window's own handling is skipped.
+    std::function<std::optional<LRESULT>(UINT message, WPARAM wParam, LPARAM lParam)> OnMessage;
 
     // Constructs the form, owned by this object, and runs its OnCreate, after
     // which its window exists, hidden. The first form created is the main form.
@@ -67,6 +73,9 @@ public:
 
     // The task-bar button is there exactly while the main form is shown.
     void MainFormVisibilityChanged(bool visible);
+    // Shows the main form as a press on its icon would, out of the
+    // minimised state too, and brings it to the front.
+    void BringMainFormToFront();
 
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;

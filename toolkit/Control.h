@@ -44,6 +44,9 @@ protected:
     virtual void Notify(WORD) {}
     // The control's window asks to be drawn (WM_DRAWITEM).
     virtual void Draw(const DRAWITEMSTRUCT&) const {}
+    // Whether the control is placed by its right edge, which is then scaled
+    // as one position, not as the sum of its left edge and width.
+    virtual bool KeepsRightEdge() const { return false; }
     // Input posted to the control's window, before it is dispatched; true
     // when the control took it.
     virtual bool PreprocessMessage(const MSG&) { return false; }
@@ -71,6 +74,7 @@ public:
 
 private:
     HWND CreateWindowHandle(HWND parent, RECT bounds, HFONT font) override;
+    bool KeepsRightEdge() const override { return true; }
     const std::string FCaption;
 };
 

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "toolkit/Form.h"
 #include "toolkit/Win32Error.h"
 
@@ -15,6 +17,39 @@ HWND TEdit::CreateWindowHandle(HWND parent, RECT bounds, HFONT) {
                             WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE);
     SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);  // no limit beyond the control's own
     return edit;
+}
+
+namespace {
+
+// The caret after the last character takes a pixel column of its own.
+constexpr int kCaretWidth = 1;
+
+}  // namespace
+
+HFONT TEdit::Font() const { return reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)); }
+
+// Measured in the box's own font, each digit as the font's widest, against
+// the box's text area: its client area less the margins it keeps.
+int TEdit::WidthShortfall() const {
+    const HFONT font = Font();
+    char widestDigit = '0';
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (TextWidth(font, {&digit, 1}) > TextWidth(font, {&widestDigit, 1})) widestDigit = digit;
+    std::vector<std::string> widest = WidestTexts;
+    for (std::string& text : widest)
+        for (char& c : text)
+            if (c >= '0' && c <= '9') c = widestDigit;
+    return TextAreaShortfall(widest);
+}
+
+// How many pixels the box's text area is too narrow for the widest of
+// `texts`, with the caret after it.
+int TEdit::TextAreaShortfall(const std::vector<std::string>& texts) const {
+    int textWidth = 0;
+    for (const std::string& text : texts) textWidth = std::max(textWidth, TextWidth(Font(), text));
+    RECT area;
+    SendMessageA(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    return std::max(0, textWidth + kCaretWidth - static_cast<int>(area.right - area.left));
 }
 
 void TEdit::SetText(const std::string& text) {
@@ -51,8 +86,25 @@ void TEdit::TextChanged() {
         std::string text(static_cast<std::size_t>(length) + 1, '\0');
         text.resize(static_cast<std::size_t>(GetWindowTextA(Handle(), text.data(), length + 1)));
         FText = std::move(text);
+        // Before OnChange, whose failure may end the notification.
+        ShowFromTheStartIfItFits();
     }
     if (OnChange) OnChange(*this);
+}
+
+// A text that fits is seen from its first character, as a plain edit box
+// shows it. The system's box scrolls only to keep the caret in view, so a
+// short text replacing a long one scrolled by a few characters stayed
+// scrolled, and showed nothing of itself. A caret put at the start scrolls
+// back; the caret then goes back where the edit left it.
+void TEdit::ShowFromTheStartIfItFits() {
+    if (SendMessageA(Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) == 0) return;
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (start != end || TextAreaShortfall({FText}) > 0) return;
+    SendMessageA(Handle(), EM_SETSEL, 0, 0);
+    SendMessageA(Handle(), EM_SETSEL, start, end);
 }
 
 // A key that OnKeyDown sets to 0 never reaches the box.

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "toolkit/Control.h"
 
@@ -25,6 +26,13 @@ public:
     std::function<void(TEdit& sender)> OnClick;
     TKeyEvent OnKeyDown;
 
+    // The longest texts the program writes into the box, which it must show
+    // whole; a digit in them stands for any digit. The form widens the box
+    // to fit them when it creates it.
+    std::vector<std::string> WidestTexts;
+    // How many pixels the box is too narrow for its widest texts, or 0.
+    int WidthShortfall() const;
+
     const std::string& Text() const { return FText; }
     void SetText(const std::string& text);
     void SelectAll();
@@ -35,6 +43,9 @@ private:
     bool PreprocessMessage(const MSG& message) override;
     void MessageHandled(const MSG& message) override;
     void TextChanged();
+    void ShowFromTheStartIfItFits();
+    int TextAreaShortfall(const std::vector<std::string>& texts) const;
+    HFONT Font() const;
     bool KeyDown(WPARAM wParam);
     void LeftButtonUp(const MSG& message);
 

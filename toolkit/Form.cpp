@@ -1,5 +1,7 @@
 #include "toolkit/Form.h"
 
+#include <algorithm>
+
 #include "toolkit/Application.h"
 #include "toolkit/Win32Error.h"
 
@@ -42,7 +44,9 @@ void TForm::HandleNeeded() {
     const auto scale = [&](int designPixels) {
         return MulDiv(designPixels, textHeight, FDesign.DesignTextHeight);
     };
-    RECT frame{0, 0, scale(FDesign.ClientWidth), scale(FDesign.ClientHeight)};
+    const int frameClientWidth = scale(FDesign.ClientWidth);
+    const int frameClientHeight = scale(FDesign.ClientHeight);
+    RECT frame{0, 0, frameClientWidth, frameClientHeight};
     Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
     TWindowIcons icons = LoadWindowIcons(FDesign.IconResource);
     TWindowHandle window = CreateWindowHandle({.ClassName = FDesign.ClassName,
@@ -55,17 +59,61 @@ void TForm::HandleNeeded() {
                                                .Height = frame.bottom - frame.top,
                                                .Owner = FOwner.Handle()});
     icons.SetTo(window.Get());
+    // Position and size are scaled each on its own, not the two edges, so
+    // that controls of equal size stay equal; a control that keeps its right
+    // edge has that edge scaled as one position.
     for (const auto& control : FControls) {
         const TBounds& design = control->FDesign;
-        const RECT bounds{scale(design.Left), scale(design.Top), scale(design.Left + design.Width),
-                          scale(design.Top + design.Height)};
+        const int left = scale(design.Left);
+        const int top = scale(design.Top);
+        RECT bounds{left, top, left + scale(design.Width), top + scale(design.Height)};
+        if (control->KeepsRightEdge()) bounds.right = scale(design.Left + design.Width);
         control->CreateHandle(window.Get(), bounds, font.Get(), dpi);
     }
+    FitBoxesToTheirTexts(window.Get(), frameClientWidth, frameClientHeight);
     // The controls are windows too, made after the form's own reset.
     Callbacks().ResetFloatingPoint();
     FFont = std::move(font);
     FIcons = std::move(icons);
     FWindow = std::move(window);
+}
+
+// Boxes too narrow for the texts the program writes into them all widen by
+// the same amount, the widest one's shortfall, and the window and every
+// control right of them move out by as much.
+void TForm::FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight) {
+    const auto fitted = [&](const TControl* control) {
+        return std::any_of(FTabOrder.begin(), FTabOrder.end(), [&](const TEdit* edit) {
+            return edit == control && !edit->WidestTexts.empty();
+        });
+    };
+    int widening = 0;
+    int boxesRight = FDesign.ClientWidth;
+    for (const TEdit* edit : FTabOrder) {
+        if (!fitted(edit)) continue;
+        widening = std::max(widening, edit->WidthShortfall());
+        boxesRight = std::min(boxesRight, edit->FDesign.Left + edit->FDesign.Width);
+    }
+    if (widening == 0) return;
+    for (const auto& control : FControls) {
+        RECT bounds;
+        Win32Check(GetWindowRect(control->Handle(), &bounds), "GetWindowRect");
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&bounds), 2);
+        if (fitted(control.get()))
+            bounds.right += widening;
+        else if (control->FDesign.Left >= boxesRight)
+            OffsetRect(&bounds, widening, 0);
+        else
+            continue;
+        Win32Check(SetWindowPos(control->Handle(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                                bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE),
+                   "SetWindowPos");
+    }
+    RECT frame{0, 0, clientWidth + widening, clientHeight};
+    Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
+    Win32Check(SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
+               "SetWindowPos");
 }
 
 void TForm::RunCreate() {
@@ -96,8 +144,7 @@ void TForm::SetVisible(bool visible) {
     if (!visible) {
         VisibilityChanged(false);
         if (!HandleAllocated()) return;
-        // A hidden window that keeps the focus keeps its caret blinking.
-        if (IsChild(Handle(), GetFocus())) SetFocus(nullptr);
+        ReleaseFocus();
         ShowWindow(Handle(), SW_HIDE);
         return;
     }
@@ -106,8 +153,7 @@ void TForm::SetVisible(bool visible) {
     if (WindowState == wsMinimized) WindowState = wsNormal;
     VisibilityChanged(true);
     ShowWindow(Handle(), WindowState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-    // Still the active window while hidden, it gets no activation to refocus by.
-    if (GetActiveWindow() == Handle() && !IsChild(Handle(), GetFocus())) FocusActiveControl();
+    TakeFocusBack();
 }
 
 // The main form's task-bar button is the application window's: it follows.
@@ -179,6 +225,15 @@ void TForm::FocusActiveControl() {
     if (target) FocusControl(*target, false);
 }
 
+// A hidden window that kept the focus would keep its caret blinking.
+void TForm::ReleaseFocus() {
+    if (HandleAllocated() && IsChild(Handle(), GetFocus())) SetFocus(nullptr);
+}
+
+void TForm::TakeFocusBack() {
+    if (GetActiveWindow() == Handle() && !IsChild(Handle(), GetFocus())) FocusActiveControl();
+}
+
 LRESULT TForm::HandleActivate(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(wParam) == WA_INACTIVE || HIWORD(wParam) != 0)
         return DefaultHandling(WM_ACTIVATE, wParam, lParam);
@@ -191,6 +246,22 @@ LRESULT TForm::HandleKeyDown(WPARAM wParam, LPARAM lParam) {
     if (OnKeyDown) OnKeyDown(key);
     if (key == 0) return 0;
     return DefaultHandling(WM_KEYDOWN, key, lParam);
+}
+
+// Without a maximise box the window system would maximise over the whole
+// screen, the task bar included: a maximised form stays in the work area.
+LRESULT TForm::HandleGetMinMaxInfo(MINMAXINFO& info) {
+    RECT work;
+    Win32Check(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0), "SystemParametersInfoA");
+    info.ptMaxPosition = {work.left, work.top};
+    info.ptMaxSize = {work.right - work.left, work.bottom - work.top};
+    return 0;
+}
+
+LRESULT TForm::HandleSize(WPARAM wParam, LPARAM lParam) {
+    if (FVisible && wParam == SIZE_MAXIMIZED) WindowState = wsMaximized;
+    if (FVisible && wParam == SIZE_RESTORED) WindowState = wsNormal;
+    return DefaultHandling(WM_SIZE, wParam, lParam);
 }
 
 // Closing the main form ends the message loop; the window itself stays
@@ -214,6 +285,10 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return HandleKeyDown(wParam, lParam);
     case WM_CLOSE:
         return HandleClose();
+    case WM_GETMINMAXINFO:
+        return HandleGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
+    case WM_SIZE:
+        return HandleSize(wParam, lParam);
     default:
         return DefaultHandling(message, wParam, lParam);
     }

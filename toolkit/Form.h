@@ -48,6 +48,8 @@ public:
     // Reached only while no control has the focus.
     TKeyEvent OnKeyDown;
 
+    // Follows the user's maximising and restoring, so that showing again
+    // brings the form back as it was.
     TWindowState WindowState = wsNormal;
 
     // Creates the window, hidden and owned by the application window, with
@@ -66,6 +68,12 @@ public:
 
     // Puts the focus back into the box that last had it, selecting nothing.
     void FocusActiveControl();
+    // Takes the focus from the form's controls; the form remembers the box
+    // for FocusActiveControl. A form off screen takes no typing.
+    void ReleaseFocus();
+    // The active form without a focused control gets it back where it was:
+    // a form that stays active gets no activation to refocus by.
+    void TakeFocusBack();
 
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -101,6 +109,7 @@ private:
     TControl* OwnControl(HWND window) const;
     void ControlCreated(HWND window, TControl& control) { BindControl(window, control); }
     void VisibilityChanged(bool visible);
+    void FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight);
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);
     void ControlFocused(TEdit& edit) { FActiveControl = &edit; }
@@ -111,6 +120,8 @@ private:
     LRESULT HandleActivate(WPARAM wParam, LPARAM lParam);
     LRESULT HandleKeyDown(WPARAM wParam, LPARAM lParam);
     LRESULT HandleClose();
+    LRESULT HandleGetMinMaxInfo(MINMAXINFO& info);
+    LRESULT HandleSize(WPARAM wParam, LPARAM lParam);
 
     TApplication& FOwner;
     const TFormDesign FDesign;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "engine/NumberText.h"
 #include "toolkit/Application.h"
 
 namespace quantilo {
@@ -58,6 +59,12 @@ TMainForm::TMainForm(TApplication& owner)
     SetCreationOrder({&Label1, &BytesEdit, &ErrorImage1, &Label2, &KEdit, &ErrorImage2, &Label3,
                       &MEdit, &ErrorImage3, &Label4, &GEdit, &ErrorImage4});
     SetTabOrder({&BytesEdit, &KEdit, &MEdit, &GEdit});
+    // Every text the program writes is seen whole, not cut to one that
+    // reads as another number.
+    const auto bytesTexts = LongestDisplayTexts(0);
+    const auto amountTexts = LongestDisplayTexts(2);
+    BytesEdit.WidestTexts.assign(bytesTexts.begin(), bytesTexts.end());
+    for (TEdit* edit : {&KEdit, &MEdit, &GEdit}) edit->WidestTexts.assign(amountTexts.begin(), amountTexts.end());
 
     OnCreate = [this](TForm& sender) { FormCreate(sender); };
     OnDestroy = [this](TForm& sender) { FormDestroy(sender); };

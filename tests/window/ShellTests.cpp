@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "app/RunningCopy.h"
 #include "tests/window/Driver.h"
 
 using namespace driver;
@@ -100,6 +101,9 @@ public:
     HWND Main() const { return FMain; }
     HWND App() const { return FApp; }
     DWORD ThreadId() const { return FProcess.dwThreadId; }
+    // A program that answers nothing, as a hung one.
+    void Suspend() const { SuspendThread(FProcess.hThread); }
+    void Resume() const { ResumeThread(FProcess.hThread); }
 
     DWORD ExitCode() const {
         DWORD code = 0;
@@ -151,10 +155,30 @@ HWND FindBox(const TProgram& program, const char* caption) {
     return box;
 }
 
+// Maximised as every maximised window is: inside the work area, the task
+// bar and the notification area left free.
+bool MaximisedInTheWorkArea(const TProgram& program) {
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame;
+    GetWindowRect(program.Main(), &frame);
+    RECT both;
+    IntersectRect(&both, &frame, &work);
+    return IsWindowVisible(program.Main()) && IsZoomed(program.Main()) && EqualRect(&both, &frame);
+}
+
+// Shows the window again after hiding it, as the icon does.
+void HideAndShow(const TProgram& program) {
+    PostMessageA(program.Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(program.Main()); }));
+    PostMessageA(program.Main(), WM_USER + 1, kTrayIconId, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()); }));
+}
+
 TEST(Shell, TheShowCommandDecidesTheFirstShowing) {
     {
         TProgram program(SW_SHOWMAXIMIZED);
-        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()) && IsZoomed(program.Main()); }));
+        EXPECT_TRUE(WaitFor([&] { return MaximisedInTheWorkArea(program); }));
         EXPECT_TRUE(WaitFor([&] { return TaskbarButton(program.App()) != nullptr; }));
         Close(program);
     }
@@ -217,10 +241,39 @@ TEST(Shell, TheStartCommandsMinAndMax) {
             EXPECT_TRUE(WaitFor([&] { return ShownNormally(program); }));
             EXPECT_FALSE(IsIconic(program.App()));
         } else {
-            EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()) && IsZoomed(program.Main()); }));
+            EXPECT_TRUE(WaitFor([&] { return MaximisedInTheWorkArea(program); }));
         }
         Close(program);
     }
+}
+
+// Showing again brings the window back in the state the user left it in:
+// maximised stays maximised, restored stays restored.
+TEST(Shell, AfterAMaximisedStartTheWindowStateFollowsTheUser) {
+    TProgram program(SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(WaitFor([&] { return MaximisedInTheWorkArea(program) && GetForegroundWindow() == program.Main(); }));
+    HideAndShow(program);
+    EXPECT_TRUE(WaitFor([&] { return MaximisedInTheWorkArea(program); }));
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == program.Main(); }));
+    // Restored once its frame is back to its own size, not only its state.
+    RECT maximised;
+    GetWindowRect(program.Main(), &maximised);
+    ChooseFromSystemMenu(program.Main(), 'R');
+    const auto restoredAsPlaced = [&] {
+        RECT frame;
+        GetWindowRect(program.Main(), &frame);
+        return ShownNormally(program) && frame.right - frame.left < maximised.right - maximised.left;
+    };
+    ASSERT_TRUE(WaitFor(restoredAsPlaced)) << "Restore did not restore";
+    RECT restored;
+    GetWindowRect(program.Main(), &restored);
+    HideAndShow(program);
+    EXPECT_TRUE(WaitFor([&] {
+        RECT frame;
+        GetWindowRect(program.Main(), &frame);
+        return ShownNormally(program) && EqualRect(&frame, &restored);
+    })) << "not shown again as restored";
+    Close(program);
 }
 
 TEST(Shell, TheTitleComesFromTheProgramFileName) {
@@ -312,6 +365,147 @@ TEST(Shell, TheEndOfASessionUnderAFailureBoxStillEndsTheProgram) {
     EXPECT_EQ(handled, 0) << "WM_ENDSESSION came back: the program did not end inside it";
     EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
     ExpectCleanEnd(program);
+}
+
+}  // namespace
+
+namespace {
+
+int MainWindowCount() {
+    int count = 0;
+    for (HWND w = FindWindowExA(nullptr, nullptr, "TMainForm", nullptr); w;
+         w = FindWindowExA(nullptr, w, "TMainForm", nullptr))
+        ++count;
+    return count;
+}
+
+// A copy of the program under another file name, removed at the end.
+class TRenamedCopy {
+public:
+    TRenamedCopy() {
+        char folder[MAX_PATH];
+        GetTempPathA(sizeof folder, folder);
+        FPath = std::string(folder) + "UNITCALC.EXE";
+        EXPECT_TRUE(CopyFileA(ProgramPath().c_str(), FPath.c_str(), FALSE));
+    }
+    ~TRenamedCopy() { DeleteFileA(FPath.c_str()); }
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
+// A second start hands over to the running copy and ends at once, with
+// exit code 0 and no icon of its own.
+void ExpectHandedOver(const std::string& path) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION second{};
+    ASSERT_TRUE(StartTraced("\"" + path + "\"", startup, second));
+    const bool ended = WaitForSingleObject(second.hProcess, 15000) == WAIT_OBJECT_0;
+    DWORD code = kStillRunning;
+    GetExitCodeProcess(second.hProcess, &code);
+    if (!ended) {
+        TerminateProcess(second.hProcess, 99);
+        WaitForSingleObject(second.hProcess, 10000);
+    }
+    EXPECT_TRUE(ended) << "the second copy went on running";
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(TracedNotifyIcon(second.dwThreadId, NIM_ADD)) << "the second copy added an icon";
+    CloseHandle(second.hThread);
+    CloseHandle(second.hProcess);
+}
+
+// A window of the test's own that takes the foreground from the program.
+class TCoveringWindow {
+public:
+    TCoveringWindow()
+        : FWindow(CreateWindowExA(0, "STATIC", "cover", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                                  300, nullptr, nullptr, nullptr, nullptr)) {
+        SetForegroundWindow(FWindow);
+        EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == FWindow; }));
+    }
+    ~TCoveringWindow() { DestroyWindow(FWindow); }
+
+private:
+    HWND FWindow;
+};
+
+// Wherever the running copy's window was, a second start brings it back
+// shown and in front, the focus in its box, as a press on its icon does.
+TEST(Shell, ASecondStartShowsTheRunningCopyAndEnds) {
+    const struct {
+        const char* Way;
+        int ShowCommand;
+        void (*Leave)(const TProgram& first);
+        bool Renamed;
+    } ways[] = {
+        {"shown behind another window", -1, [](const TProgram&) {}, false},
+        {"hidden by minimising", -1,
+         [](const TProgram& first) {
+             PostMessageA(first.Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+             ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(first.Main()); }));
+         },
+         true},
+        {"minimised to its task-bar button", -1,
+         [](const TProgram& first) {
+             PostMessageA(first.App(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+             ASSERT_TRUE(WaitFor([&] { return IsIconic(first.App()) && !IsWindowVisible(first.Main()); }));
+         },
+         false},
+        {"started minimised", SW_SHOWMINNOACTIVE, [](const TProgram&) {}, true},
+    };
+    const TRenamedCopy renamed;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Way);
+        TProgram first(way.ShowCommand);
+        if (way.ShowCommand < 0) {
+            ASSERT_TRUE(WaitFor([&] { return ShownNormally(first) && GetForegroundWindow() == first.Main(); }));
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return IsIconic(first.App()); }));
+        }
+        way.Leave(first);
+        {
+            const TCoveringWindow cover;
+            ExpectHandedOver(way.Renamed ? renamed.Path() : ProgramPath());
+            EXPECT_TRUE(WaitFor([&] { return ShownNormally(first) && GetForegroundWindow() == first.Main(); }));
+            EXPECT_TRUE(WaitFor([&] {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof info;
+                GetGUIThreadInfo(first.ThreadId(), &info);
+                return info.hwndFocus != nullptr && GetParent(info.hwndFocus) == first.Main();
+            })) << "the focus is not in a box";
+            EXPECT_FALSE(IsIconic(first.App()));
+            EXPECT_TRUE(WaitFor([&] { return TaskbarButton(first.App()) != nullptr; }));
+            EXPECT_EQ(MainWindowCount(), 1);
+        }
+        Close(first);
+    }
+}
+
+// A copy that holds the name but cannot answer, hung or not ours at all,
+// costs a short wait: then the program starts on its own.
+TEST(Shell, ACopyThatCannotReachTheRunningOneStartsOnItsOwn) {
+    {
+        SCOPED_TRACE("a hung copy");
+        TProgram first;
+        ASSERT_TRUE(WaitFor([&] { return ShownNormally(first); }));
+        first.Suspend();
+        TProgram second;
+        EXPECT_TRUE(WaitFor([&] { return ShownNormally(second); }));
+        first.Resume();
+        Close(second);
+        Close(first);
+    }
+    {
+        SCOPED_TRACE("a program of the same user holding the name");
+        const HANDLE squatter = CreateMutexA(nullptr, TRUE, quantilo::RunningCopyObjectName().c_str());
+        ASSERT_NE(squatter, nullptr);
+        TProgram program;
+        EXPECT_TRUE(WaitFor([&] { return ShownNormally(program); }));
+        Close(program);
+        CloseHandle(squatter);
+    }
 }
 
 }  // namespace

@@ -183,11 +183,14 @@ int TextWidth(const char* text, int dpi) {
     return size.cx;
 }
 
-struct TDesignRect {
+struct TDesignBounds {
     int Id;
-    RECT Bounds;  // left, top, right, bottom at 96 dots per inch
+    int Left, Top, Width, Height;  // at 96 dots per inch
 };
 
+// Position and size are each scaled on their own, so that equal controls
+// stay equal. The boxes widen alike to show the program's longest texts,
+// never narrower than designed, and what lies right of them moves out as far.
 TEST_F(Window, LayoutMatchesTheDesignAtTheScreensResolution) {
     // The design's text height is 13; the layout follows the scaled font's.
     HDC screen = GetDC(nullptr);
@@ -202,40 +205,55 @@ TEST_F(Window, LayoutMatchesTheDesignAtTheScreensResolution) {
     ReleaseDC(nullptr, screen);
     const int height = metrics.tmHeight;
     const auto scale = [&](int v) { return height == 13 ? v : MulDiv(v, height, 13); };
-    std::printf("screen %d dpi, text height %d\n", dpi, height);
     if (dpi == 96) {
         EXPECT_EQ(height, 13);
     }
 
+    const auto boundsOf = [](int id) {
+        RECT bounds;
+        GetWindowRect(Control(id), &bounds);
+        MapWindowPoints(nullptr, Form(), reinterpret_cast<POINT*>(&bounds), 2);
+        return bounds;
+    };
+    const RECT bytesBox = boundsOf(idBytesEdit);
+    const int widening = (bytesBox.right - bytesBox.left) - scale(160);
+    EXPECT_GE(widening, 0);
     RECT client;
     GetClientRect(Form(), &client);
-    EXPECT_EQ(client.right, scale(233));
+    std::printf("screen %d dpi, text height %d: boxes widened by %d, client area %ld x %ld\n", dpi,
+                height, widening, client.right, client.bottom);
+    EXPECT_EQ(client.right, scale(233) + widening);
     EXPECT_EQ(client.bottom, scale(119));
+    if (dpi == 96) {
+        EXPECT_LT(client.right, 300);
+    }
 
-    const TDesignRect design[] = {
-        {idLabel1, {8, 11, 35, 24}},       {idLabel2, {21, 38, 35, 51}},
-        {idLabel3, {19, 65, 35, 78}},      {idLabel4, {20, 92, 35, 105}},
-        {idBytesEdit, {41, 8, 201, 29}},   {idKEdit, {41, 35, 201, 56}},
-        {idMEdit, {41, 62, 201, 83}},      {idGEdit, {41, 89, 201, 110}},
-        {idErrorImage1, {207, 10, 223, 26}}, {idErrorImage2, {207, 37, 223, 53}},
-        {idErrorImage3, {207, 64, 223, 80}}, {idErrorImage4, {207, 91, 223, 107}},
+    const TDesignBounds design[] = {
+        {idLabel1, 8, 11, 27, 13},        {idLabel2, 21, 38, 14, 13},
+        {idLabel3, 19, 65, 16, 13},       {idLabel4, 20, 92, 15, 13},
+        {idBytesEdit, 41, 8, 160, 21},    {idKEdit, 41, 35, 160, 21},
+        {idMEdit, 41, 62, 160, 21},       {idGEdit, 41, 89, 160, 21},
+        {idErrorImage1, 207, 10, 16, 16}, {idErrorImage2, 207, 37, 16, 16},
+        {idErrorImage3, 207, 64, 16, 16}, {idErrorImage4, 207, 91, 16, 16},
     };
-    for (const auto& [id, bounds] : design) {
-        RECT actual;
-        GetWindowRect(Control(id), &actual);
-        MapWindowPoints(nullptr, Form(), reinterpret_cast<POINT*>(&actual), 2);
+    for (const auto& [id, left, top, width, controlHeight] : design) {
+        const RECT actual = boundsOf(id);
+        EXPECT_EQ(actual.top, scale(top)) << "control " << id;
+        EXPECT_EQ(actual.bottom - actual.top, scale(controlHeight)) << "control " << id;
         if (id <= idLabel4) {
             // A caption is as wide as its text (the design's widths are those
             // of the real Tahoma) and ends at the design's right edge.
             char caption[16] = {};
             GetWindowTextA(Control(id), caption, sizeof caption);
             EXPECT_EQ(actual.right - actual.left, TextWidth(caption, dpi)) << caption;
+            EXPECT_EQ(actual.right, scale(left + width)) << caption;
+        } else if (id <= idGEdit) {
+            EXPECT_EQ(actual.left, scale(left)) << "control " << id;
+            EXPECT_EQ(actual.right - actual.left, scale(width) + widening) << "control " << id;
         } else {
-            EXPECT_EQ(actual.left, scale(bounds.left)) << "control " << id;
+            EXPECT_EQ(actual.left, scale(left) + widening) << "control " << id;
+            EXPECT_EQ(actual.right - actual.left, scale(width)) << "control " << id;
         }
-        EXPECT_EQ(actual.top, scale(bounds.top)) << "control " << id;
-        EXPECT_EQ(actual.right, scale(bounds.right)) << "control " << id;
-        EXPECT_EQ(actual.bottom, scale(bounds.bottom)) << "control " << id;
     }
 
     const LONG style = GetWindowLongA(Form(), GWL_STYLE);
@@ -272,6 +290,23 @@ struct TWorkedRow {
     std::array<std::string, 4> Expected;
 };
 
+// Texts of 23, 25 and 27 characters in each box the program writes.
+const TWorkedRow kLongestTextRows[] = {
+    {idGEdit, "-976562499999999",
+     {"-1.04857599999999893E24", "-1.02399999999999895E21", "-999,999,999,999,998,976.00",
+      "-976562499999999"}},
+    {idGEdit, "-953674316406.249999",
+     {"-1.024E21", "-999,999,999,999,999,999.00", "-976,562,500,000,000.00", "-953674316406.249999"}},
+    {idKEdit, "-1.048575999999999999e24",
+     {"-1.073741824E27", "-1.048575999999999999e24", "-1.024E21", "-999,999,999,999,999,999.00"}},
+    {idKEdit, "-1.1618471634347966e4929",
+     {"-1.18973149535723172E4932", "-1.1618471634347966e4929", "-1.13461637054179356E4926",
+      "-1.10802379935722027E4923"}},
+    {idGEdit, "-9.3132257461547851e4900",
+     {"-9.99999999999999994E4909", "-9.76562499999999994E4906", "-9.53674316406249994E4903",
+      "-9.3132257461547851e4900"}},
+};
+
 TEST_F(Window, WorkedConversions) {
     const TWorkedRow rows[] = {
         {idBytesEdit, "1024", {"1024", "1.00", "0.00", "0.00"}},
@@ -292,6 +327,42 @@ TEST_F(Window, WorkedConversions) {
             << row.Typed << ": " << Texts()[0] << " | " << Texts()[1] << " | " << Texts()[2]
             << " | " << Texts()[3];
         EXPECT_EQ(Marks(), (std::array<bool, 4>{false, false, false, false})) << row.Typed;
+    }
+}
+
+// Whether a box shows its whole text: scrolled to its first character, and
+// the end of its last one inside the box's text area. Past the last
+// character the box gives no position: the last one's left edge and width.
+bool SeenWhole(int id) {
+    HWND box = Control(id);
+    const std::string text = Text(id);
+    if (text.empty()) return true;
+    RECT area;
+    SendMessageA(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    const LRESULT last = SendMessageA(box, EM_POSFROMCHAR, text.size() - 1, 0);
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
+    SIZE lastWidth{};
+    GetTextExtentPoint32A(dc, &text.back(), 1, &lastWidth);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    const int end = static_cast<short>(LOWORD(last)) + lastWidth.cx;
+    const int firstVisible = static_cast<int>(SendMessageA(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+    return firstVisible == 0 && end <= area.right;
+}
+
+// The longest texts of both forms in every box the program writes, each
+// seen whole: cut, -1.04857599999999893E24 reads as ...893E2.
+TEST_F(Window, TheLongestTextsTheProgramWritesAreSeenWhole) {
+    for (const auto& row : kLongestTextRows) {
+        Enter(row.Field, row.Typed);
+        EXPECT_TRUE(WaitFor([&] { return Texts() == row.Expected; }))
+            << row.Typed << ": " << Texts()[0] << " | " << Texts()[1] << " | " << Texts()[2]
+            << " | " << Texts()[3];
+        for (int id = idBytesEdit; id <= idGEdit; ++id) {
+            if (id == row.Field) continue;
+            EXPECT_TRUE(SeenWhole(id)) << row.Typed << ": " << Text(id);
+        }
     }
 }
 
@@ -379,6 +450,69 @@ TEST_F(Window, APasteConverts) {
     Click(idKEdit);
     Press('V', false, true);
     EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "2,560"; })) << Text(idBytesEdit);
+}
+
+// The box being edited shows its caret, in its text area, with a short
+// text seen from its first character, as a plain edit box shows it.
+bool CaretShownFromTheStart(int id) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(Form(), nullptr), &info);
+    RECT area;
+    SendMessageA(Control(id), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    const int firstVisible = static_cast<int>(SendMessageA(Control(id), EM_GETFIRSTVISIBLELINE, 0, 0));
+    return info.hwndCaret == Control(id) && (info.flags & GUI_CARETBLINKING) != 0 &&
+           info.rcCaret.left >= area.left && info.rcCaret.left < area.right && firstVisible == 0 &&
+           SeenWhole(id);
+}
+
+// Digits a few pixels wider than a box's text area: selected, the text is
+// scrolled by a character or two.
+std::string JustTooLong(int id) {
+    HWND box = Control(id);
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
+    SIZE digit{};
+    GetTextExtentPoint32A(dc, "7", 1, &digit);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    RECT area;
+    SendMessageA(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    return std::string(static_cast<std::size_t>((area.right - area.left) / digit.cx + 1), '7');
+}
+
+// Pasted over a long text scrolled to its end, a short one is seen, caret
+// and all, also when the paste overflows and its failure box is closed.
+TEST_F(Window, APasteOverALongTextShowsItFromTheStart) {
+    const struct {
+        const char* Pasted;
+        bool Overflows;
+    } pastes[] = {{"12", false}, {"x", false}, {"1e4930", true}};
+    for (const auto& paste : pastes) {
+        SCOPED_TRACE(paste.Pasted);
+        const std::string longText = JustTooLong(idKEdit);
+        SetClipboardText(longText);
+        Click(idKEdit);
+        Press('V', false, true);
+        ASSERT_TRUE(WaitFor([&] { return Text(idKEdit) == longText; }));
+        SetClipboardText(paste.Pasted);
+        Click(idKEdit);
+        ASSERT_GT(SendMessageA(Control(idKEdit), EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "not scrolled";
+        Press('V', false, true);
+        if (paste.Overflows) {
+            HWND box = nullptr;
+            ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Quantilo")) != nullptr; }));
+            ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == box; }));
+            SendKey(VK_RETURN, false);
+            SendKey(VK_RETURN, true);
+            ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return Text(idKEdit) == paste.Pasted; })) << Text(idBytesEdit);
+        }
+        EXPECT_EQ(Text(idKEdit), paste.Pasted);
+        EXPECT_TRUE(WaitFor([] { return CaretShownFromTheStart(idKEdit); }))
+            << "first visible " << SendMessageA(Control(idKEdit), EM_GETFIRSTVISIBLELINE, 0, 0);
+    }
 }
 
 // The overflow's box: its text, one button, the error icon, owned by the
@@ -550,6 +684,20 @@ TEST_F(Window, AfterMinimisingFromTheTaskbarTheSecondIconPressShowsTheWindow) {
     ExpectBackAsBefore(before);
 }
 
+// Off screen with its minimised application window, the window takes no
+// typing: it lets go of the focus, and gets it back in the same box when
+// the task-bar button restores it.
+TEST_F(Window, MinimisedFromTheTaskbarItLetsGoOfTheFocusUntilRestored) {
+    Click(idMEdit);
+    PostMessageA(AppWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor([] { return IsIconic(AppWindow()) && !IsWindowVisible(Form()); }));
+    EXPECT_TRUE(WaitFor([] { return Focused() == nullptr; })) << "the focus stayed in control "
+                                                              << GetDlgCtrlID(Focused());
+    PostMessageA(AppWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(WaitFor(Shown));
+    EXPECT_TRUE(WaitFor([] { return Focused() == Control(idMEdit); }));
+}
+
 TEST_F(Window, ANewTaskbarGetsTheIconAgain) {
     NOTIFYICONDATAA icon{};
     icon.cbSize = sizeof icon;
@@ -686,6 +834,16 @@ TEST(Showcase, ConversionWithAnErrorMark) {
             std::fclose(file);
         }
     }
+}
+
+// The longest texts on screen, for a screenshot of the desktop.
+TEST(Showcase, LongestTexts) {
+    ASSERT_NE(Form(), nullptr);
+    ASSERT_TRUE(WaitFor(Shown));
+    BringToFront();
+    const TWorkedRow& row = kLongestTextRows[0];
+    Enter(row.Field, row.Typed);
+    EXPECT_TRUE(WaitFor([&] { return Texts() == row.Expected; }));
 }
 
 // The window shown with a conversion, for a screenshot of the desktop.

@@ -3,8 +3,9 @@
 #   run_window_tests.sh QUANTILO_EXE DRIVER_DIR ARTEFACT_DIR
 # Each pass runs on a fresh display and prefix: at 96 dots per inch every
 # window and shell test and a real end of session with the window shown; at
-# 120 a copy named UNITCALC.EXE and the end of a session with the window
-# hidden; at 144 the layout. Each pass leaves a screenshot of the desktop.
+# 120 the layout, the longest texts, a copy named UNITCALC.EXE and the end
+# of a session with the window hidden; at 144 the layout and the longest
+# texts. Each pass leaves screenshots of the desktop, with the longest texts.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/wine-desktop.sh"
@@ -48,8 +49,14 @@ screenshot() {
   import -window root "$artefacts/$1" && echo "screenshot: $artefacts/$1"
 }
 
-# 1. At 96 dots per inch.
+# 1. At 96 dots per inch. The shell tests start copies of their own, so they
+# run before the copy the window tests drive: a second copy would hand over
+# to it.
 desktop_start 96
+relay_log="$WINEPREFIX/shell-relay.log"
+QUANTILO_EXE="$(windows_path "$program")" QUANTILO_RELAY_LOG="$(windows_path "$relay_log")" \
+  driver shell_tests 2>"$relay_log" || status=1
+driver shell_in_process_tests || status=1
 session_log="$WINEPREFIX/session-shown.log"
 desktop_run_traced "$session_log" "$program"
 session_pid=$LAST_PID
@@ -63,10 +70,8 @@ if [ -s "$rect_file" ]; then
     echo "screenshot: $artefacts/quantilo-window.png"
   screenshot quantilo-desktop-96dpi.png
 fi
-relay_log="$WINEPREFIX/shell-relay.log"
-QUANTILO_EXE="$(windows_path "$program")" QUANTILO_RELAY_LOG="$(windows_path "$relay_log")" \
-  driver shell_tests 2>"$relay_log" || status=1
-driver shell_in_process_tests || status=1
+driver window_tests --gtest_filter='Showcase.LongestTexts' || status=1
+screenshot quantilo-longest-96dpi.png
 end_session shown "$session_pid" "$session_log"
 desktop_stop
 
@@ -77,18 +82,23 @@ session_log="$WINEPREFIX/session-hidden.log"
 cp "$program" "$WINEPREFIX/drive_c/UNITCALC.EXE"
 desktop_run_traced "$session_log" "$WINEPREFIX/drive_c/UNITCALC.EXE"
 session_pid=$LAST_PID
+driver window_tests --gtest_filter='Window.LayoutMatchesTheDesignAtTheScreensResolution' || status=1
 driver window_tests --gtest_filter='Showcase.Shown' || status=1
 screenshot quantilo-desktop-120dpi.png
+driver window_tests --gtest_filter='Window.TheLongestTextsTheProgramWritesAreSeenWhole:Showcase.LongestTexts' || status=1
+screenshot quantilo-longest-120dpi.png
 driver window_tests --gtest_filter='Showcase.Hidden' || status=1
 end_session hidden "$session_pid" "$session_log"
 desktop_stop
 
-# 3. The layout at 144.
+# 3. The layout and the longest texts at 144.
 desktop_start 144
 desktop_run "$program"
 driver window_tests --gtest_filter='Window.LayoutMatchesTheDesignAtTheScreensResolution' || status=1
 driver window_tests --gtest_filter='Showcase.Shown' || status=1
 screenshot quantilo-desktop-144dpi.png
+driver window_tests --gtest_filter='Window.TheLongestTextsTheProgramWritesAreSeenWhole:Showcase.LongestTexts' || status=1
+screenshot quantilo-longest-144dpi.png
 desktop_stop
 
 exit $status
