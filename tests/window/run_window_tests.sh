@@ -57,6 +57,10 @@ relay_log="$WINEPREFIX/shell-relay.log"
 QUANTILO_EXE="$(windows_path "$program")" QUANTILO_RELAY_LOG="$(windows_path "$relay_log")" \
   driver shell_tests 2>"$relay_log" || status=1
 driver shell_in_process_tests || status=1
+# A fresh desktop for the copy the window tests drive: a copy of the shell
+# tests still on its way out would otherwise take that start over.
+desktop_stop
+desktop_start 96
 session_log="$WINEPREFIX/session-shown.log"
 desktop_run_traced "$session_log" "$program"
 session_pid=$LAST_PID
