@@ -27,7 +27,7 @@ from pathlib import Path
 SOURCE = Path(__file__).resolve().parents[2]
 PROGRAM_LIMIT = 128 * 1024
 # DLLs of every Windows from 7 on (COMCTL32 in its version 6, by the manifest).
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comctl32.dll",
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comctl32.dll", "advapi32.dll",
                "msvcrt.dll"}
 # The libraries of glibc itself; the C++ runtime is linked in.
 GLIBC_LIBRARIES = {"libc.so.6", "libm.so.6", "ld-linux-x86-64.so.2"}
