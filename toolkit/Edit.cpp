@@ -28,25 +28,13 @@ constexpr int kCaretWidth = 1;
 
 HFONT TEdit::Font() const { return reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)); }
 
-// Measured in the box's own font, each digit as the font's widest, against
-// the box's text area: its client area less the margins it keeps.
-int TEdit::WidthShortfall() const {
-    const HFONT font = Font();
-    char widestDigit = '0';
-    for (char digit = '1'; digit <= '9'; ++digit)
-        if (TextWidth(font, {&digit, 1}) > TextWidth(font, {&widestDigit, 1})) widestDigit = digit;
-    std::vector<std::string> widest = WidestTexts;
-    for (std::string& text : widest)
-        for (char& c : text)
-            if (c >= '0' && c <= '9') c = widestDigit;
-    return TextAreaShortfall(widest);
-}
+// Measured in the box's own font against the box's text area: its client
+// area less the margins it keeps.
+int TEdit::WidthShortfall() const { return TextAreaShortfall(WidestNumberWidth(Font(), WidestTexts)); }
 
-// How many pixels the box's text area is too narrow for the widest of
-// `texts`, with the caret after it.
-int TEdit::TextAreaShortfall(const std::vector<std::string>& texts) const {
-    int textWidth = 0;
-    for (const std::string& text : texts) textWidth = std::max(textWidth, TextWidth(Font(), text));
+// How many pixels the box's text area is too narrow for a text `textWidth`
+// wide, with the caret after it.
+int TEdit::TextAreaShortfall(int textWidth) const {
     RECT area;
     SendMessageA(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
     return std::max(0, textWidth + kCaretWidth - static_cast<int>(area.right - area.left));
@@ -102,7 +90,7 @@ void TEdit::ShowFromTheStartIfItFits() {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    if (start != end || TextAreaShortfall({FText}) > 0) return;
+    if (start != end || TextAreaShortfall(TextWidth(Font(), FText)) > 0) return;
     SendMessageA(Handle(), EM_SETSEL, 0, 0);
     SendMessageA(Handle(), EM_SETSEL, start, end);
 }

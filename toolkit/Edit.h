@@ -44,7 +44,7 @@ private:
     void MessageHandled(const MSG& message) override;
     void TextChanged();
     void ShowFromTheStartIfItFits();
-    int TextAreaShortfall(const std::vector<std::string>& texts) const;
+    int TextAreaShortfall(int textWidth) const;
     HFONT Font() const;
     bool KeyDown(WPARAM wParam);
     void LeftButtonUp(const MSG& message);

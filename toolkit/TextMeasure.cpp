@@ -1,5 +1,7 @@
 #include "toolkit/TextMeasure.h"
 
+#include <algorithm>
+
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
@@ -49,12 +51,33 @@ int TextHeight(HFONT font) {
     return metrics.tmHeight;
 }
 
-int TextWidth(HFONT font, std::string_view text) {
-    const TFontOnScreen screen(font);
+namespace {
+
+int TextWidthOn(HDC dc, std::string_view text) {
     SIZE size{};
-    Win32Check(GetTextExtentPoint32A(screen.DC(), text.data(), static_cast<int>(text.size()), &size),
+    Win32Check(GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size),
                "GetTextExtentPoint32A");
     return size.cx;
+}
+
+}  // namespace
+
+int TextWidth(HFONT font, std::string_view text) {
+    const TFontOnScreen screen(font);
+    return TextWidthOn(screen.DC(), text);
+}
+
+int WidestNumberWidth(HFONT font, const std::vector<std::string>& texts) {
+    const TFontOnScreen screen(font);
+    INT digitWidths[10];
+    Win32Check(GetCharWidth32A(screen.DC(), '0', '9', digitWidths), "GetCharWidth32A");
+    const char widestDigit = static_cast<char>('0' + (std::max_element(digitWidths, digitWidths + 10) - digitWidths));
+    int widest = 0;
+    for (std::string text : texts) {
+        std::replace_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }, widestDigit);
+        widest = std::max(widest, TextWidthOn(screen.DC(), text));
+    }
+    return widest;
 }
 
 }  // namespace quantilo::toolkit

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/HandleOwners.h"
 
@@ -24,5 +26,8 @@ TFontHandle CreateScaledFont(const TFontDesign& font, int dpi);
 int TextHeight(HFONT font);
 // The width of a text in a font.
 int TextWidth(HFONT font, std::string_view text);
+// The width of the widest of `texts` in a font, each digit in them counted
+// as the font's widest digit, so that every number of their shape fits.
+int WidestNumberWidth(HFONT font, const std::vector<std::string>& texts);
 
 }  // namespace quantilo::toolkit
