@@ -45,7 +45,8 @@ TApplication::TApplication(int showCommand, const char* iconResource, void (*loa
                .ResetFloatingPoint = loadControlWord}),
       FShowCommand(showCommand),
       FTitle(ProgramTitleFromPath(ProgramFilePath())),
-      FIcons(LoadWindowIcons(iconResource)) {
+      FIcons(LoadWindowIcons(iconResource)),
+      FClass(RegisterWindowClass(kClassName, FIcons.Big.Get(), FIcons.Small.Get())) {
     FWindow = CreateWindowHandle({.ClassName = kClassName,
                                   .Caption = FTitle.c_str(),
                                   .Style = kApplicationStyle,
@@ -55,7 +56,6 @@ TApplication::TApplication(int showCommand, const char* iconResource, void (*loa
                                   .Width = 0,
                                   .Height = 0,
                                   .Owner = nullptr});
-    FIcons.SetTo(Handle());
     FTaskbarCreated = Win32Check(RegisterWindowMessageA("TaskbarCreated"), "RegisterWindowMessageA");
 }
 

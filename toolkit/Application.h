@@ -63,6 +63,8 @@ public:
     void Terminate();
 
     TForm* MainForm() const { return FMainForm; }
+    // The program's icon, which every window of the program shows.
+    const TWindowIcons& Icons() const { return FIcons; }
     UINT TaskbarCreatedMessage() const { return FTaskbarCreated; }
 
     // Shows a failure in a message box captioned with the title, owned by the
@@ -94,6 +96,7 @@ private:
     const int FShowCommand;
     const std::string FTitle;
     TWindowIcons FIcons;
+    TWindowClass FClass;
     TWindowHandle FWindow;
     UINT FTaskbarCreated = 0;
     std::vector<std::unique_ptr<TForm>> FForms;

@@ -1,7 +1,6 @@
 #include "toolkit/Control.h"
 
 #include "toolkit/Form.h"
-#include "toolkit/Icons.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
@@ -16,10 +15,10 @@ void TControl::SetVisible(bool visible) {
     if (FHandle) ShowWindow(FHandle, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void TControl::CreateHandle(HWND parent, RECT bounds, HFONT formFont, int dpi) {
-    if (FFontDesign) FFont = CreateScaledFont(*FFontDesign, dpi);
-    const HFONT font = FFont.Get() ? FFont.Get() : formFont;
-    const HWND window = CreateWindowHandle(parent, bounds, font);
+void TControl::CreateHandle(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
+                            TTextMeasure& measure) {
+    const HFONT font = FFontDesign ? resources.Font(*FFontDesign) : formFont;
+    const HWND window = CreateWindowHandle({parent, bounds, font, resources, measure});
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
@@ -44,9 +43,10 @@ TLabel::TLabel(TForm& owner, int id, TBounds design, std::string caption)
 
 // A caption is as wide as its text and keeps its right edge, so that the
 // captions end at the same x whatever the font's widths.
-HWND TLabel::CreateWindowHandle(HWND parent, RECT bounds, HFONT font) {
-    bounds.left = bounds.right - TextWidth(font, FCaption);
-    return CreateChild(parent, bounds, "STATIC", FCaption.c_str(), SS_RIGHT | SS_NOPREFIX, 0);
+HWND TLabel::CreateWindowHandle(const TControlMaking& making) {
+    RECT bounds = making.Bounds;
+    bounds.left = bounds.right - making.Measure.TextWidth(making.Font, FCaption);
+    return CreateChild(making.Parent, bounds, "STATIC", FCaption.c_str(), SS_RIGHT | SS_NOPREFIX, 0);
 }
 
 TImage::TImage(TForm& owner, int id, TBounds design, const char* iconResource, bool visible)
@@ -54,14 +54,15 @@ TImage::TImage(TForm& owner, int id, TBounds design, const char* iconResource, b
     SetVisible(visible);
 }
 
-HWND TImage::CreateWindowHandle(HWND parent, RECT bounds, HFONT) {
-    if (FIcon.Get() == nullptr) FIcon = LoadIconOfSize(FIconResource, FIconSize);
-    return CreateChild(parent, bounds, "STATIC", "", SS_OWNERDRAW, 0);
+// Every image of the same picture shows one loaded copy.
+HWND TImage::CreateWindowHandle(const TControlMaking& making) {
+    FIcon = making.Resources.Picture(FIconResource, FIconSize);
+    return CreateChild(making.Parent, making.Bounds, "STATIC", "", SS_OWNERDRAW, 0);
 }
 
 void TImage::Draw(const DRAWITEMSTRUCT& item) const {
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
-    DrawIconEx(item.hDC, 0, 0, FIcon.Get(), FIconSize, FIconSize, 0, nullptr, DI_NORMAL);
+    DrawIconEx(item.hDC, 0, 0, FIcon, FIconSize, FIconSize, 0, nullptr, DI_NORMAL);
 }
 
 }  // namespace quantilo::toolkit

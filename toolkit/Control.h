@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "toolkit/HandleOwners.h"
+#include "toolkit/FormResources.h"
 #include "toolkit/TextMeasure.h"
 
 namespace quantilo::toolkit {
@@ -19,6 +19,16 @@ struct TBounds {
     int Top;
     int Width;
     int Height;
+};
+
+// What a control's window is made with: its place, already scaled, its font,
+// and the form's resources and the screen's measure, both for the making only.
+struct TControlMaking {
+    HWND Parent;
+    RECT Bounds;
+    HFONT Font;
+    TFormResources& Resources;
+    TTextMeasure& Measure;
 };
 
 class TControl {
@@ -35,9 +45,8 @@ public:
     void SetVisible(bool visible);
 
 protected:
-    // Makes the child window of `parent` at `bounds`, already scaled, for
-    // text in `font`.
-    virtual HWND CreateWindowHandle(HWND parent, RECT bounds, HFONT font) = 0;
+    // Makes the control's child window.
+    virtual HWND CreateWindowHandle(const TControlMaking& making) = 0;
     HWND CreateChild(HWND parent, RECT bounds, const char* className, const char* text,
                      DWORD style, DWORD exStyle);
     // A notification the control's window sent its form (WM_COMMAND).
@@ -58,12 +67,13 @@ protected:
 private:
     friend class TForm;
     friend class TWindow;  // which forgets the window once it is destroyed
-    void CreateHandle(HWND parent, RECT bounds, HFONT formFont, int dpi);
+    // In its own font, or else `formFont`.
+    void CreateHandle(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
+                      TTextMeasure& measure);
 
     const int FId;
     const TBounds FDesign;
     const TFontDesign* const FFontDesign;
-    TFontHandle FFont;
     HWND FHandle = nullptr;  // the form's window owns it
     bool FVisible = true;
 };
@@ -73,7 +83,7 @@ public:
     TLabel(TForm& owner, int id, TBounds design, std::string caption);
 
 private:
-    HWND CreateWindowHandle(HWND parent, RECT bounds, HFONT font) override;
+    HWND CreateWindowHandle(const TControlMaking& making) override;
     bool KeepsRightEdge() const override { return true; }
     const std::string FCaption;
 };
@@ -84,12 +94,12 @@ public:
     TImage(TForm& owner, int id, TBounds design, const char* iconResource, bool visible);
 
 private:
-    HWND CreateWindowHandle(HWND parent, RECT bounds, HFONT font) override;
+    HWND CreateWindowHandle(const TControlMaking& making) override;
     void Draw(const DRAWITEMSTRUCT& item) const override;
 
     const char* const FIconResource;
     const int FIconSize;
-    TIconHandle FIcon;
+    HICON FIcon = nullptr;  // the form's, as long as the window
 };
 
 }  // namespace quantilo::toolkit

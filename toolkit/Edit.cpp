@@ -12,8 +12,8 @@ namespace quantilo::toolkit {
 TEdit::TEdit(TForm& owner, int id, TBounds design, const TFontDesign* font)
     : TControl(owner, id, design, font) {}
 
-HWND TEdit::CreateWindowHandle(HWND parent, RECT bounds, HFONT) {
-    HWND edit = CreateChild(parent, bounds, "EDIT", FText.c_str(),
+HWND TEdit::CreateWindowHandle(const TControlMaking& making) {
+    HWND edit = CreateChild(making.Parent, making.Bounds, "EDIT", FText.c_str(),
                             WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE);
     SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);  // no limit beyond the control's own
     return edit;
@@ -30,7 +30,9 @@ HFONT TEdit::Font() const { return reinterpret_cast<HFONT>(SendMessageA(Handle()
 
 // Measured in the box's own font against the box's text area: its client
 // area less the margins it keeps.
-int TEdit::WidthShortfall() const { return TextAreaShortfall(WidestNumberWidth(Font(), WidestTexts)); }
+int TEdit::WidthShortfall(TTextMeasure& measure) const {
+    return TextAreaShortfall(measure.WidestNumberWidth(Font(), WidestTexts));
+}
 
 // How many pixels the box's text area is too narrow for a text `textWidth`
 // wide, with the caret after it.
@@ -90,7 +92,7 @@ void TEdit::ShowFromTheStartIfItFits() {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    if (start != end || TextAreaShortfall(TextWidth(Font(), FText)) > 0) return;
+    if (start != end || TextAreaShortfall(TTextMeasure().TextWidth(Font(), FText)) > 0) return;
     SendMessageA(Handle(), EM_SETSEL, 0, 0);
     SendMessageA(Handle(), EM_SETSEL, start, end);
 }

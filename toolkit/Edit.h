@@ -31,14 +31,14 @@ public:
     // to fit them when it creates it.
     std::vector<std::string> WidestTexts;
     // How many pixels the box is too narrow for its widest texts, or 0.
-    int WidthShortfall() const;
+    int WidthShortfall(TTextMeasure& measure) const;
 
     const std::string& Text() const { return FText; }
     void SetText(const std::string& text);
     void SelectAll();
 
 private:
-    HWND CreateWindowHandle(HWND parent, RECT bounds, HFONT font) override;
+    HWND CreateWindowHandle(const TControlMaking& making) override;
     void Notify(WORD code) override;
     bool PreprocessMessage(const MSG& message) override;
     void MessageHandled(const MSG& message) override;

@@ -35,12 +35,16 @@ void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = ta
 
 // The font first follows the screen's resolution; where its text height then
 // differs from the design's, the whole layout follows the text height. All
-// is made into locals and kept only once the whole window exists.
+// is made into locals and kept only once the whole window exists, but for
+// the class, which is registered once.
 void TForm::HandleNeeded() {
     if (HandleAllocated()) return;
-    const int dpi = ScreenDpi();
-    TFontHandle font = CreateScaledFont(FDesign.Font, dpi);
-    const int textHeight = TextHeight(font.Get());
+    if (FClass.Get() == nullptr)
+        FClass = RegisterWindowClass(FDesign.ClassName, FOwner.Icons().Big.Get(), FOwner.Icons().Small.Get());
+    TTextMeasure measure;
+    TFormResources resources(measure.Dpi());
+    const HFONT font = resources.Font(FDesign.Font);
+    const int textHeight = measure.TextHeight(font);
     const auto scale = [&](int designPixels) {
         return MulDiv(designPixels, textHeight, FDesign.DesignTextHeight);
     };
@@ -48,7 +52,6 @@ void TForm::HandleNeeded() {
     const int frameClientHeight = scale(FDesign.ClientHeight);
     RECT frame{0, 0, frameClientWidth, frameClientHeight};
     Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
-    TWindowIcons icons = LoadWindowIcons(FDesign.IconResource);
     TWindowHandle window = CreateWindowHandle({.ClassName = FDesign.ClassName,
                                                .Caption = FDesign.Caption,
                                                .Style = kFormStyle,
@@ -58,7 +61,6 @@ void TForm::HandleNeeded() {
                                                .Width = frame.right - frame.left,
                                                .Height = frame.bottom - frame.top,
                                                .Owner = FOwner.Handle()});
-    icons.SetTo(window.Get());
     // Position and size are scaled each on its own, not the two edges, so
     // that controls of equal size stay equal; a control that keeps its right
     // edge has that edge scaled as one position.
@@ -68,20 +70,22 @@ void TForm::HandleNeeded() {
         const int top = scale(design.Top);
         RECT bounds{left, top, left + scale(design.Width), top + scale(design.Height)};
         if (control->KeepsRightEdge()) bounds.right = scale(design.Left + design.Width);
-        control->CreateHandle(window.Get(), bounds, font.Get(), dpi);
+        control->CreateHandle(window.Get(), bounds, font, resources, measure);
     }
-    FitBoxesToTheirTexts(window.Get(), frameClientWidth, frameClientHeight);
+    FitBoxesToTheirTexts(window.Get(), frameClientWidth, frameClientHeight, measure);
     // The controls are windows too, made after the form's own reset.
     Callbacks().ResetFloatingPoint();
-    FFont = std::move(font);
-    FIcons = std::move(icons);
+    FResources = std::move(resources);
+    FFont = font;
     FWindow = std::move(window);
 }
+
+HICON TForm::SmallIcon() const { return FOwner.Icons().Small.Get(); }
 
 // Boxes too narrow for the texts the program writes into them all widen by
 // the same amount, the widest one's shortfall, and the window and every
 // control right of them move out by as much.
-void TForm::FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight) {
+void TForm::FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight, TTextMeasure& measure) {
     const auto fitted = [&](const TControl* control) {
         return std::any_of(FTabOrder.begin(), FTabOrder.end(), [&](const TEdit* edit) {
             return edit == control && !edit->WidestTexts.empty();
@@ -91,7 +95,7 @@ void TForm::FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight)
     int boxesRight = FDesign.ClientWidth;
     for (const TEdit* edit : FTabOrder) {
         if (!fitted(edit)) continue;
-        widening = std::max(widening, edit->WidthShortfall());
+        widening = std::max(widening, edit->WidthShortfall(measure));
         boxesRight = std::min(boxesRight, edit->FDesign.Left + edit->FDesign.Width);
     }
     if (widening == 0) return;
@@ -136,8 +140,8 @@ void TForm::DestroyHandle() {
     if (OnDestroy) ReportingFailures([&] { OnDestroy(*this); });
     FActiveControl = nullptr;
     FWindow = {};
-    FIcons = {};
-    FFont = {};
+    FFont = nullptr;
+    FResources = {};
 }
 
 void TForm::SetVisible(bool visible) {

@@ -11,8 +11,8 @@
 
 #include "toolkit/Control.h"
 #include "toolkit/Edit.h"
+#include "toolkit/FormResources.h"
 #include "toolkit/HandleOwners.h"
-#include "toolkit/Icons.h"
 #include "toolkit/TextMeasure.h"
 #include "toolkit/Window.h"
 
@@ -23,7 +23,7 @@ class TApplication;
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 // The window system places a form as any new overlapped window; the
-// designed size is kept.
+// designed size is kept. A form shows the program's icon.
 struct TFormDesign {
     const char* ClassName;
     const char* Caption;
@@ -31,7 +31,6 @@ struct TFormDesign {
     int ClientHeight;
     TFontDesign Font;
     int DesignTextHeight;  // the font's text height the layout was made for
-    const char* IconResource;
 };
 
 // The form owns its controls from its construction to its destruction. Its
@@ -53,7 +52,7 @@ public:
     TWindowState WindowState = wsNormal;
 
     // Creates the window, hidden and owned by the application window, with
-    // its icons and its controls' windows, if it does not exist yet. A
+    // its controls' windows, if it does not exist yet. A
     // failure on the way leaves no window.
     void HandleNeeded();
     // Shown or hidden as the program last made it, whatever the window
@@ -62,9 +61,9 @@ public:
     void SetVisible(bool visible);
 
     TApplication& Owner() const { return FOwner; }
-    HFONT Font() const { return FFont.Get(); }
+    HFONT Font() const { return FFont; }
     // The picture of the title bar, sized for it.
-    HICON SmallIcon() const { return FIcons.Small.Get(); }
+    HICON SmallIcon() const;
 
     // Puts the focus back into the box that last had it, selecting nothing.
     void FocusActiveControl();
@@ -109,7 +108,7 @@ private:
     TControl* OwnControl(HWND window) const;
     void ControlCreated(HWND window, TControl& control) { BindControl(window, control); }
     void VisibilityChanged(bool visible);
-    void FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight);
+    void FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight, TTextMeasure& measure);
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);
     void ControlFocused(TEdit& edit) { FActiveControl = &edit; }
@@ -129,8 +128,9 @@ private:
     std::vector<TEdit*> FTabOrder;
     TEdit* FActiveControl = nullptr;
     bool FVisible = false;
-    TFontHandle FFont;
-    TWindowIcons FIcons;
+    TWindowClass FClass;
+    TFormResources FResources;
+    HFONT FFont = nullptr;  // one of FResources
     TWindowHandle FWindow;
 };
 

@@ -15,9 +15,4 @@ TWindowIcons LoadWindowIcons(const char* resource) {
             LoadIconOfSize(resource, GetSystemMetrics(SM_CXSMICON))};
 }
 
-void TWindowIcons::SetTo(HWND window) const {
-    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Big.Get()));
-    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Small.Get()));
-}
-
 }  // namespace quantilo::toolkit

@@ -14,9 +14,6 @@ TIconHandle LoadIconOfSize(const char* resource, int size);
 struct TWindowIcons {
     TIconHandle Big;
     TIconHandle Small;
-
-    // Gives them to `window`, which shows them for as long as they exist.
-    void SetTo(HWND window) const;
 };
 TWindowIcons LoadWindowIcons(const char* resource);
 

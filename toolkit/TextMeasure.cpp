@@ -6,36 +6,6 @@
 
 namespace quantilo::toolkit {
 
-namespace {
-
-void ReleaseScreenDC(HDC dc) { ReleaseDC(nullptr, dc); }
-using TScreenDC = THandleOwner<HDC, ReleaseScreenDC>;
-
-TScreenDC GetScreenDC() { return TScreenDC(Win32Check(GetDC(nullptr), "GetDC")); }
-
-// The screen's device context with a font selected, put back at the end.
-class TFontOnScreen {
-public:
-    explicit TFontOnScreen(HFONT font)
-        : FDC(GetScreenDC()), FOld(Win32Check(SelectObject(FDC.Get(), font), "SelectObject")) {}
-    ~TFontOnScreen() { SelectObject(FDC.Get(), FOld); }
-    TFontOnScreen(const TFontOnScreen&) = delete;
-    TFontOnScreen& operator=(const TFontOnScreen&) = delete;
-
-    HDC DC() const { return FDC.Get(); }
-
-private:
-    TScreenDC FDC;
-    HGDIOBJ FOld;
-};
-
-}  // namespace
-
-int ScreenDpi() {
-    const TScreenDC screen = GetScreenDC();
-    return Win32Check(GetDeviceCaps(screen.Get(), LOGPIXELSY), "GetDeviceCaps");
-}
-
 TFontHandle CreateScaledFont(const TFontDesign& font, int dpi) {
     return TFontHandle(Win32Check(
         CreateFontA(-MulDiv(font.Height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
@@ -44,38 +14,46 @@ TFontHandle CreateScaledFont(const TFontDesign& font, int dpi) {
         "CreateFontA"));
 }
 
-int TextHeight(HFONT font) {
-    const TFontOnScreen screen(font);
+TTextMeasure::TTextMeasure() : FDC(Win32Check(GetDC(nullptr), "GetDC")) {}
+
+TTextMeasure::~TTextMeasure() {
+    if (FOriginalFont) SelectObject(FDC, FOriginalFont);
+    ReleaseDC(nullptr, FDC);
+}
+
+int TTextMeasure::Dpi() const { return Win32Check(GetDeviceCaps(FDC, LOGPIXELSY), "GetDeviceCaps"); }
+
+void TTextMeasure::Select(HFONT font) {
+    if (font == FSelected) return;
+    const HGDIOBJ previous = Win32Check(SelectObject(FDC, font), "SelectObject");
+    if (FOriginalFont == nullptr) FOriginalFont = previous;
+    FSelected = font;
+}
+
+int TTextMeasure::TextHeight(HFONT font) {
+    Select(font);
     TEXTMETRICA metrics{};
-    Win32Check(GetTextMetricsA(screen.DC(), &metrics), "GetTextMetricsA");
+    Win32Check(GetTextMetricsA(FDC, &metrics), "GetTextMetricsA");
     return metrics.tmHeight;
 }
 
-namespace {
-
-int TextWidthOn(HDC dc, std::string_view text) {
+int TTextMeasure::TextWidth(HFONT font, std::string_view text) {
+    Select(font);
     SIZE size{};
-    Win32Check(GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size),
+    Win32Check(GetTextExtentPoint32A(FDC, text.data(), static_cast<int>(text.size()), &size),
                "GetTextExtentPoint32A");
     return size.cx;
 }
 
-}  // namespace
-
-int TextWidth(HFONT font, std::string_view text) {
-    const TFontOnScreen screen(font);
-    return TextWidthOn(screen.DC(), text);
-}
-
-int WidestNumberWidth(HFONT font, const std::vector<std::string>& texts) {
-    const TFontOnScreen screen(font);
+int TTextMeasure::WidestNumberWidth(HFONT font, const std::vector<std::string>& texts) {
+    Select(font);
     INT digitWidths[10];
-    Win32Check(GetCharWidth32A(screen.DC(), '0', '9', digitWidths), "GetCharWidth32A");
+    Win32Check(GetCharWidth32A(FDC, '0', '9', digitWidths), "GetCharWidth32A");
     const char widestDigit = static_cast<char>('0' + (std::max_element(digitWidths, digitWidths + 10) - digitWidths));
     int widest = 0;
     for (std::string text : texts) {
         std::replace_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }, widestDigit);
-        widest = std::max(widest, TextWidthOn(screen.DC(), text));
+        widest = std::max(widest, TextWidth(font, text));
     }
     return widest;
 }

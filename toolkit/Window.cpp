@@ -56,20 +56,25 @@ void TWindow::ReportCurrentFailure() const noexcept {
     }
 }
 
-TWindowHandle TWindow::CreateWindowHandle(const TCreateParams& params) {
-    const HINSTANCE instance = GetModuleHandleA(nullptr);
+TWindowClass TWindow::RegisterWindowClass(const char* name, HICON bigIcon, HICON smallIcon) {
+    // Icons of the class, not set on each window: the window system takes
+    // them as the window is made, instead of redrawing them once per icon set.
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    if (!GetClassInfoExA(instance, params.ClassName, &windowClass)) {
-        windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = StaticWndProc;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = params.ClassName;
-        Win32Check(RegisterClassExA(&windowClass), "RegisterClassExA");
-    }
+    windowClass.lpfnWndProc = StaticWndProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hIcon = bigIcon;
+    windowClass.hIconSm = smallIcon;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    if (RegisterClassExA(&windowClass)) return TWindowClass(name);
+    if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS) RaiseLastWin32Error("RegisterClassExA");
+    return {};
+}
+
+TWindowHandle TWindow::CreateWindowHandle(const TCreateParams& params) {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
     TWindowHandle window(Win32Check(
         CreateWindowExA(params.ExStyle, params.ClassName, params.Caption, params.Style, params.X,
                         params.Y, params.Width, params.Height, params.Owner, nullptr, instance, this),

@@ -52,6 +52,11 @@ protected:
     // The window's owner, a member of the derived class, has gone already.
     virtual ~TWindow() = default;
 
+    // Registers a class of windows handled by TWindow, showing `bigIcon` and
+    // `smallIcon`, which must outlive the registration. A class of that name
+    // registered already is its first registration's, and kept by it.
+    [[nodiscard]] static TWindowClass RegisterWindowClass(const char* name, HICON bigIcon, HICON smallIcon);
+
     struct TCreateParams {
         const char* ClassName;
         const char* Caption;
@@ -60,8 +65,8 @@ protected:
         int X, Y, Width, Height;
         HWND Owner;
     };
-    // Registers the class on first use and creates the window, bound to this
-    // object, raising a failure that names the call that failed.
+    // Creates the window of a registered class, bound to this object, raising
+    // a failure that names the call that failed.
     [[nodiscard]] TWindowHandle CreateWindowHandle(const TCreateParams& params);
     // A control's window, a child of this one: from now until this window is
     // destroyed its notifications reach `control`.

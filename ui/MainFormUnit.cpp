@@ -26,7 +26,6 @@ constexpr TFormDesign kMainFormDesign{
     .ClientHeight = 119,
     .Font = {"Tahoma", 11},
     .DesignTextHeight = 13,
-    .IconResource = "MAINICON",
 };
 constexpr TFontDesign kEditFont{"Verdana", 11};
 constexpr const char* kErrorPicture = "ERRORIMAGE";

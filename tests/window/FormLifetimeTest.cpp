@@ -30,10 +30,10 @@ public:
     HFONT ShownFont() const { return FFont; }
 
 private:
-    HWND CreateWindowHandle(HWND parent, RECT bounds, HFONT font) override {
-        FFormWindow = parent;
-        FFont = font;
-        FOwnWindow = CreateChild(parent, bounds, "STATIC", "", 0, 0);
+    HWND CreateWindowHandle(const TControlMaking& making) override {
+        FFormWindow = making.Parent;
+        FFont = making.Font;
+        FOwnWindow = CreateChild(making.Parent, making.Bounds, "STATIC", "", 0, 0);
         return FOwnWindow;
     }
 
@@ -52,8 +52,7 @@ public:
 
     explicit TProbeForm(TApplication& owner)
         : TForm(owner, {.ClassName = "TProbeForm", .Caption = "Probe", .ClientWidth = 100,
-                        .ClientHeight = 50, .Font = {"Tahoma", 11}, .DesignTextHeight = 13,
-                        .IconResource = "MAINICON"}),
+                        .ClientHeight = 50, .Font = {"Tahoma", 11}, .DesignTextHeight = 13}),
           WithFormFont(Add<TProbeControl>(1, TBounds{8, 8, 40, 13}, nullptr, Log)),
           WithOwnFont(Add<TProbeControl>(2, TBounds{8, 24, 40, 13}, &kControlFont, Log)) {
         OnDestroy = [](TForm& sender) { OnDestroyWindowAlive.push_back(IsWindow(sender.Handle()) != FALSE); };

@@ -77,8 +77,7 @@ TEST_F(ShellInProcess, BroadcastsAtTheApplicationWindowReloadTheSeparators) {
 
 constexpr toolkit::TFormDesign kProbeDesign{.ClassName = "TProbeForm", .Caption = "Probe",
                                            .ClientWidth = 100, .ClientHeight = 50,
-                                           .Font = {"Tahoma", 11}, .DesignTextHeight = 13,
-                                           .IconResource = "MAINICON"};
+                                           .Font = {"Tahoma", 11}, .DesignTextHeight = 13};
 
 // A main form that writes, in its OnDestroy, whether its window still exists.
 class TRecordingForm : public TForm {
@@ -95,13 +94,14 @@ public:
     }
 };
 
-// A form whose window cannot be made whole: its icon is missing.
+// A form whose window cannot be made whole: its control's picture is missing.
 class TFailingForm : public TForm {
 public:
     explicit TFailingForm(TApplication& owner)
         : TForm(owner, {.ClassName = "TFailingForm", .Caption = "Failing", .ClientWidth = 100,
-                        .ClientHeight = 50, .Font = {"Tahoma", 11}, .DesignTextHeight = 13,
-                        .IconResource = "NOSUCHICON"}) {}
+                        .ClientHeight = 50, .Font = {"Tahoma", 11}, .DesignTextHeight = 13}) {
+        Add<toolkit::TImage>(1, toolkit::TBounds{8, 8, 16, 16}, "NOSUCHPICTURE", true);
+    }
 };
 
 // A main form whose OnCreate asks for the window, as the main window's does,

@@ -1,0 +1,25 @@
+#include "toolkit/FormResources.h"
+
+#include "toolkit/Icons.h"
+
+namespace quantilo::toolkit {
+
+HFONT TFormResources::Font(const TFontDesign& design) {
+    for (const TFont& font : FFonts)
+        if (font.Height == design.Height && font.Name == design.Name) return font.Handle.Get();
+    TFontHandle made = CreateScaledFont(design, FDpi);
+    const HFONT font = made.Get();
+    FFonts.push_back({design.Name, design.Height, std::move(made)});
+    return font;
+}
+
+HICON TFormResources::Picture(const char* resource, int size) {
+    for (const TPicture& picture : FPictures)
+        if (picture.Size == size && picture.Resource == resource) return picture.Handle.Get();
+    TIconHandle loaded = LoadIconOfSize(resource, size);
+    const HICON picture = loaded.Get();
+    FPictures.push_back({resource, size, std::move(loaded)});
+    return picture;
+}
+
+}  // namespace quantilo::toolkit
