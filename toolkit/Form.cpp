@@ -1,6 +1,7 @@
 #include "toolkit/Form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "toolkit/Application.h"
 #include "toolkit/Win32Error.h"
@@ -144,26 +145,27 @@ void TForm::DestroyHandle() {
     FResources = {};
 }
 
+// The task-bar button goes before the window and comes after it: showing it
+// first would keep the window waiting for the task bar.
 void TForm::SetVisible(bool visible) {
+    if (visible) HandleNeeded();
+    const bool wasVisible = std::exchange(FVisible, visible);
     if (!visible) {
-        VisibilityChanged(false);
+        if (wasVisible) TaskbarButtonFollows(false);
         if (!HandleAllocated()) return;
         ReleaseFocus();
         ShowWindow(Handle(), SW_HIDE);
         return;
     }
-    HandleNeeded();
     // Minimising hides a form, so showing one brings it out of that state.
     if (WindowState == wsMinimized) WindowState = wsNormal;
-    VisibilityChanged(true);
     ShowWindow(Handle(), WindowState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    if (!wasVisible) TaskbarButtonFollows(true);
     TakeFocusBack();
 }
 
-// The main form's task-bar button is the application window's: it follows.
-void TForm::VisibilityChanged(bool visible) {
-    if (visible == FVisible) return;
-    FVisible = visible;
+// The main form's task-bar button is the application window's.
+void TForm::TaskbarButtonFollows(bool visible) {
     if (FOwner.MainForm() == this) FOwner.MainFormVisibilityChanged(visible);
 }
 

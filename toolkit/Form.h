@@ -107,7 +107,7 @@ private:
     // The control whose window this is, if it is one of this form's.
     TControl* OwnControl(HWND window) const;
     void ControlCreated(HWND window, TControl& control) { BindControl(window, control); }
-    void VisibilityChanged(bool visible);
+    void TaskbarButtonFollows(bool visible);
     void FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight, TTextMeasure& measure);
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);

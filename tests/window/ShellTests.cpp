@@ -202,16 +202,26 @@ TEST(Shell, TheShowCommandDecidesTheFirstShowing) {
     }
 }
 
-TEST(Shell, AMinimisedStartIsRestoredByAClickOnItsTaskbarButton) {
-    TProgram program(SW_SHOWMINNOACTIVE);
-    HWND button = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (button = TaskbarButton(program.App())) != nullptr; }));
-    RECT place;
-    GetWindowRect(button, &place);
-    XClick({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
-    EXPECT_TRUE(WaitFor([&] { return ShownNormally(program) && GetForegroundWindow() == program.Main(); }));
-    EXPECT_FALSE(IsIconic(program.App()));
-    Close(program);
+// Either way back from a minimised start shows the window normally, in
+// front, with the application window restored.
+TEST(Shell, AMinimisedStartIsRestoredByItsTaskbarButtonOrItsIcon) {
+    for (bool byIcon : {false, true}) {
+        TProgram program(SW_SHOWMINNOACTIVE);
+        HWND button = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (button = TaskbarButton(program.App())) != nullptr; }));
+        if (byIcon) {
+            PostMessageA(program.Main(), WM_USER + 1, kTrayIconId, WM_LBUTTONDOWN);
+        } else {
+            RECT place;
+            GetWindowRect(button, &place);
+            XClick({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+        }
+        const char* const way = byIcon ? "by the icon" : "by the task-bar button";
+        EXPECT_TRUE(WaitFor([&] { return ShownNormally(program) && GetForegroundWindow() == program.Main(); }))
+            << way;
+        EXPECT_TRUE(WaitFor([&] { return !IsIconic(program.App()) && TaskbarButton(program.App()); })) << way;
+        Close(program);
+    }
 }
 
 // The start command's /min and /max reach the program as its show command.
