@@ -6,16 +6,16 @@ namespace quantilo::toolkit {
 
 HFONT TFormResources::Font(const TFontDesign& design) {
     for (const TFont& font : FFonts)
-        if (font.Height == design.Height && font.Name == design.Name) return font.Handle.Get();
+        if (font.Design == &design) return font.Handle.Get();
     TFontHandle made = CreateScaledFont(design, FDpi);
     const HFONT font = made.Get();
-    FFonts.push_back({design.Name, design.Height, std::move(made)});
+    FFonts.push_back({&design, std::move(made)});
     return font;
 }
 
 HICON TFormResources::Picture(const char* resource, int size) {
     for (const TPicture& picture : FPictures)
-        if (picture.Size == size && picture.Resource == resource) return picture.Handle.Get();
+        if (picture.Resource == resource && picture.Size == size) return picture.Handle.Get();
     TIconHandle loaded = LoadIconOfSize(resource, size);
     const HICON picture = loaded.Get();
     FPictures.push_back({resource, size, std::move(loaded)});

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <string>
 #include <vector>
 
 #include "toolkit/HandleOwners.h"
@@ -13,6 +12,8 @@
 
 namespace quantilo::toolkit {
 
+// Designs and resource names are told apart by their addresses: they are
+// the program's constants, which outlive every form.
 class TFormResources {
 public:
     TFormResources() = default;
@@ -25,12 +26,11 @@ public:
 
 private:
     struct TFont {
-        std::string Name;
-        int Height;
+        const TFontDesign* Design;
         TFontHandle Handle;
     };
     struct TPicture {
-        std::string Resource;
+        const char* Resource;
         int Size;
         TIconHandle Handle;
     };

@@ -54,12 +54,14 @@ public:
         : TForm(owner, {.ClassName = "TProbeForm", .Caption = "Probe", .ClientWidth = 100,
                         .ClientHeight = 50, .Font = {"Tahoma", 11}, .DesignTextHeight = 13}),
           WithFormFont(Add<TProbeControl>(1, TBounds{8, 8, 40, 13}, nullptr, Log)),
-          WithOwnFont(Add<TProbeControl>(2, TBounds{8, 24, 40, 13}, &kControlFont, Log)) {
+          WithOwnFont(Add<TProbeControl>(2, TBounds{8, 24, 40, 13}, &kControlFont, Log)),
+          WithTheSameFont(Add<TProbeControl>(3, TBounds{8, 40, 40, 13}, &kControlFont, Log)) {
         OnDestroy = [](TForm& sender) { OnDestroyWindowAlive.push_back(IsWindow(sender.Handle()) != FALSE); };
     }
 
     TProbeControl& WithFormFont;
     TProbeControl& WithOwnFont;
+    TProbeControl& WithTheSameFont;
 };
 
 void KeepControlWord() {}
@@ -84,6 +86,7 @@ TEST(FormLifetime, WindowsGoBeforeTheObjectsAndEverythingIsFreedOnce) {
             ASSERT_TRUE(IsWindow(formWindow) && IsWindow(controlWindow));
             ASSERT_EQ(formFont, form->Font());
             ASSERT_NE(controlFont, formFont);
+            EXPECT_EQ(form->WithTheSameFont.ShownFont(), controlFont) << "one font a design";
             EXPECT_EQ(TWindow::Find(controlWindow).Control, &form->WithOwnFont);
             if (terminated) {
                 application.Terminate();
@@ -94,7 +97,7 @@ TEST(FormLifetime, WindowsGoBeforeTheObjectsAndEverythingIsFreedOnce) {
         }
         // OnDestroy runs at Terminate only, while the window exists.
         EXPECT_EQ(TProbeForm::OnDestroyWindowAlive, std::vector<bool>(terminated ? 1 : 0, true));
-        ASSERT_EQ(TProbeForm::Log.size(), 2u);
+        ASSERT_EQ(TProbeForm::Log.size(), 3u);
         for (const TDestruction& destruction : TProbeForm::Log) {
             EXPECT_FALSE(destruction.FormWindowAlive) << "a control went before the form's window";
             EXPECT_FALSE(destruction.OwnWindowAlive);
