@@ -15,9 +15,13 @@ void TControl::SetVisible(bool visible) {
     if (FHandle) ShowWindow(FHandle, visible ? SW_SHOWNA : SW_HIDE);
 }
 
+HFONT TControl::FontIn(TFormResources& resources, HFONT formFont) const {
+    return FFontDesign ? resources.Font(*FFontDesign) : formFont;
+}
+
 void TControl::CreateHandle(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
                             TTextMeasure& measure) {
-    const HFONT font = FFontDesign ? resources.Font(*FFontDesign) : formFont;
+    const HFONT font = FontIn(resources, formFont);
     const HWND window = CreateWindowHandle({parent, bounds, font, resources, measure});
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }

@@ -67,7 +67,9 @@ protected:
 private:
     friend class TForm;
     friend class TWindow;  // which forgets the window once it is destroyed
-    // In its own font, or else `formFont`.
+    // Its own font, or else `formFont`.
+    HFONT FontIn(TFormResources& resources, HFONT formFont) const;
+    // In FontIn's font.
     void CreateHandle(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
                       TTextMeasure& measure);
 

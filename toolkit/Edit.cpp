@@ -28,18 +28,14 @@ constexpr int kCaretWidth = 1;
 
 HFONT TEdit::Font() const { return reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)); }
 
-// Measured in the box's own font against the box's text area: its client
-// area less the margins it keeps.
-int TEdit::WidthShortfall(TTextMeasure& measure) const {
-    return TextAreaShortfall(measure.WidestNumberWidth(Font(), WidestTexts));
+int TEdit::WidestTextsWidth(TTextMeasure& measure, HFONT font) const {
+    return measure.WidestNumberWidth(font, WidestTexts) + kCaretWidth;
 }
 
-// How many pixels the box's text area is too narrow for a text `textWidth`
-// wide, with the caret after it.
-int TEdit::TextAreaShortfall(int textWidth) const {
+int TEdit::TextAreaWidth() const {
     RECT area;
     SendMessageA(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-    return std::max(0, textWidth + kCaretWidth - static_cast<int>(area.right - area.left));
+    return area.right - area.left;
 }
 
 void TEdit::SetText(const std::string& text) {
@@ -92,7 +88,7 @@ void TEdit::ShowFromTheStartIfItFits() {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    if (start != end || TextAreaShortfall(TTextMeasure().TextWidth(Font(), FText)) > 0) return;
+    if (start != end || TTextMeasure().TextWidth(Font(), FText) + kCaretWidth > TextAreaWidth()) return;
     SendMessageA(Handle(), EM_SETSEL, 0, 0);
     SendMessageA(Handle(), EM_SETSEL, start, end);
 }

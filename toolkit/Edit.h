@@ -30,8 +30,11 @@ public:
     // whole; a digit in them stands for any digit. The form widens the box
     // to fit them when it creates it.
     std::vector<std::string> WidestTexts;
-    // How many pixels the box is too narrow for its widest texts, or 0.
-    int WidthShortfall(TTextMeasure& measure) const;
+    // The text area that shows the widest texts whole in `font`, with the
+    // caret after them.
+    int WidestTextsWidth(TTextMeasure& measure, HFONT font) const;
+    // The width of the box's text area: its client area less its margins.
+    int TextAreaWidth() const;
 
     const std::string& Text() const { return FText; }
     void SetText(const std::string& text);
@@ -44,7 +47,6 @@ private:
     void MessageHandled(const MSG& message) override;
     void TextChanged();
     void ShowFromTheStartIfItFits();
-    int TextAreaShortfall(int textWidth) const;
     HFONT Font() const;
     bool KeyDown(WPARAM wParam);
     void LeftButtonUp(const MSG& message);

@@ -1,7 +1,7 @@
 #include "toolkit/Form.h"
 
 #include <algorithm>
-#include <utility>
+#include <optional>
 
 #include "toolkit/Application.h"
 #include "toolkit/Win32Error.h"
@@ -45,14 +45,10 @@ void TForm::HandleNeeded() {
     TTextMeasure measure;
     TFormResources resources(measure.Dpi());
     const HFONT font = resources.Font(FDesign.Font);
-    const int textHeight = measure.TextHeight(font);
-    const auto scale = [&](int designPixels) {
-        return MulDiv(designPixels, textHeight, FDesign.DesignTextHeight);
-    };
-    const int frameClientWidth = scale(FDesign.ClientWidth);
-    const int frameClientHeight = scale(FDesign.ClientHeight);
-    RECT frame{0, 0, frameClientWidth, frameClientHeight};
-    Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
+    const TScale scale{measure.TextHeight(font), FDesign.DesignTextHeight};
+    const int clientWidth = scale(FDesign.ClientWidth);
+    const int clientHeight = scale(FDesign.ClientHeight);
+    const RECT frame = FrameOf(clientWidth, clientHeight);
     TWindowHandle window = CreateWindowHandle({.ClassName = FDesign.ClassName,
                                                .Caption = FDesign.Caption,
                                                .Style = kFormStyle,
@@ -62,18 +58,25 @@ void TForm::HandleNeeded() {
                                                .Width = frame.right - frame.left,
                                                .Height = frame.bottom - frame.top,
                                                .Owner = FOwner.Handle()});
-    // Position and size are scaled each on its own, not the two edges, so
-    // that controls of equal size stay equal; a control that keeps its right
-    // edge has that edge scaled as one position.
-    for (const auto& control : FControls) {
-        const TBounds& design = control->FDesign;
-        const int left = scale(design.Left);
-        const int top = scale(design.Top);
-        RECT bounds{left, top, left + scale(design.Width), top + scale(design.Height)};
-        if (control->KeepsRightEdge()) bounds.right = scale(design.Left + design.Width);
-        control->CreateHandle(window.Get(), bounds, font, resources, measure);
+    // The boxes' widening is known once the first box to fit exists: the
+    // controls made before it are moved then, the others made in place.
+    std::optional<int> widening;
+    for (std::size_t made = 0; made < FControls.size(); ++made) {
+        TControl& control = *FControls[made];
+        RECT bounds = ScaledBounds(control, scale);
+        if (widening) Widen(control, bounds, *widening);
+        control.CreateHandle(window.Get(), bounds, font, resources, measure);
+        if (widening || !Fitted(control)) continue;
+        widening = BoxesWidening(static_cast<const TEdit&>(control), bounds.right - bounds.left, font,
+                                 resources, measure, scale);
+        if (*widening > 0) MoveMadeControls(window.Get(), made + 1, *widening);
     }
-    FitBoxesToTheirTexts(window.Get(), frameClientWidth, frameClientHeight, measure);
+    if (widening.value_or(0) > 0) {
+        const RECT widened = FrameOf(clientWidth + *widening, clientHeight);
+        Win32Check(SetWindowPos(window.Get(), nullptr, 0, 0, widened.right - widened.left,
+                                widened.bottom - widened.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
+                   "SetWindowPos");
+    }
     // The controls are windows too, made after the form's own reset.
     Callbacks().ResetFloatingPoint();
     FResources = std::move(resources);
@@ -83,42 +86,70 @@ void TForm::HandleNeeded() {
 
 HICON TForm::SmallIcon() const { return FOwner.Icons().Small.Get(); }
 
+RECT TForm::FrameOf(int clientWidth, int clientHeight) {
+    RECT frame{0, 0, clientWidth, clientHeight};
+    Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
+    return frame;
+}
+
+// Position and size are scaled each on its own, not the two edges, so that
+// controls of equal size stay equal; a control that keeps its right edge
+// has that edge scaled as one position.
+RECT TForm::ScaledBounds(const TControl& control, const TScale& scale) {
+    const TBounds& design = control.FDesign;
+    const int left = scale(design.Left);
+    const int top = scale(design.Top);
+    RECT bounds{left, top, left + scale(design.Width), top + scale(design.Height)};
+    if (control.KeepsRightEdge()) bounds.right = scale(design.Left + design.Width);
+    return bounds;
+}
+
 // Boxes too narrow for the texts the program writes into them all widen by
 // the same amount, the widest one's shortfall, and the window and every
 // control right of them move out by as much.
-void TForm::FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight, TTextMeasure& measure) {
-    const auto fitted = [&](const TControl* control) {
-        return std::any_of(FTabOrder.begin(), FTabOrder.end(), [&](const TEdit* edit) {
-            return edit == control && !edit->WidestTexts.empty();
-        });
-    };
-    int widening = 0;
+bool TForm::Fitted(const TControl& control) const {
+    return std::any_of(FTabOrder.begin(), FTabOrder.end(), [&](const TEdit* edit) {
+        return edit == &control && !edit->WidestTexts.empty();
+    });
+}
+
+void TForm::Widen(const TControl& control, RECT& bounds, int widening) const {
     int boxesRight = FDesign.ClientWidth;
+    for (const TEdit* edit : FTabOrder)
+        if (Fitted(*edit)) boxesRight = std::min(boxesRight, edit->FDesign.Left + edit->FDesign.Width);
+    if (Fitted(control))
+        bounds.right += widening;
+    else if (control.FDesign.Left >= boxesRight)
+        OffsetRect(&bounds, widening, 0);
+}
+
+// Every box to fit is measured against the text area of the first, made
+// `firstWidth` wide: boxes of one font and style keep the same margins.
+int TForm::BoxesWidening(const TEdit& first, int firstWidth, HFONT formFont, TFormResources& resources,
+                         TTextMeasure& measure, const TScale& scale) const {
+    const int margins = firstWidth - first.TextAreaWidth();
+    int widening = 0;
     for (const TEdit* edit : FTabOrder) {
-        if (!fitted(edit)) continue;
-        widening = std::max(widening, edit->WidthShortfall(measure));
-        boxesRight = std::min(boxesRight, edit->FDesign.Left + edit->FDesign.Width);
+        if (!Fitted(*edit)) continue;
+        const int textArea = scale(edit->FDesign.Width) - margins;
+        widening = std::max(widening, edit->WidestTextsWidth(measure, edit->FontIn(resources, formFont)) - textArea);
     }
-    if (widening == 0) return;
-    for (const auto& control : FControls) {
+    return widening;
+}
+
+void TForm::MoveMadeControls(HWND window, std::size_t count, int widening) {
+    for (std::size_t i = 0; i < count; ++i) {
+        TControl& control = *FControls[i];
         RECT bounds;
-        Win32Check(GetWindowRect(control->Handle(), &bounds), "GetWindowRect");
+        Win32Check(GetWindowRect(control.Handle(), &bounds), "GetWindowRect");
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&bounds), 2);
-        if (fitted(control.get()))
-            bounds.right += widening;
-        else if (control->FDesign.Left >= boxesRight)
-            OffsetRect(&bounds, widening, 0);
-        else
-            continue;
-        Win32Check(SetWindowPos(control->Handle(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+        const RECT before = bounds;
+        Widen(control, bounds, widening);
+        if (EqualRect(&before, &bounds)) continue;
+        Win32Check(SetWindowPos(control.Handle(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE),
                    "SetWindowPos");
     }
-    RECT frame{0, 0, clientWidth + widening, clientHeight};
-    Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
-    Win32Check(SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
-               "SetWindowPos");
 }
 
 void TForm::RunCreate() {
@@ -145,27 +176,29 @@ void TForm::DestroyHandle() {
     FResources = {};
 }
 
-// The task-bar button goes before the window and comes after it: showing it
-// first would keep the window waiting for the task bar.
+// The task-bar button goes before the window and comes before it too: Wine's
+// task bar adds a button when a window is activated, so a button shown
+// after the window's activation would not be seen.
 void TForm::SetVisible(bool visible) {
-    if (visible) HandleNeeded();
-    const bool wasVisible = std::exchange(FVisible, visible);
     if (!visible) {
-        if (wasVisible) TaskbarButtonFollows(false);
+        VisibilityChanged(false);
         if (!HandleAllocated()) return;
         ReleaseFocus();
         ShowWindow(Handle(), SW_HIDE);
         return;
     }
+    HandleNeeded();
     // Minimising hides a form, so showing one brings it out of that state.
     if (WindowState == wsMinimized) WindowState = wsNormal;
+    VisibilityChanged(true);
     ShowWindow(Handle(), WindowState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-    if (!wasVisible) TaskbarButtonFollows(true);
     TakeFocusBack();
 }
 
-// The main form's task-bar button is the application window's.
-void TForm::TaskbarButtonFollows(bool visible) {
+// The main form's task-bar button is the application window's: it follows.
+void TForm::VisibilityChanged(bool visible) {
+    if (visible == FVisible) return;
+    FVisible = visible;
     if (FOwner.MainForm() == this) FOwner.MainFormVisibilityChanged(visible);
 }
 

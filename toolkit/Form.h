@@ -107,8 +107,20 @@ private:
     // The control whose window this is, if it is one of this form's.
     TControl* OwnControl(HWND window) const;
     void ControlCreated(HWND window, TControl& control) { BindControl(window, control); }
-    void TaskbarButtonFollows(bool visible);
-    void FitBoxesToTheirTexts(HWND window, int clientWidth, int clientHeight, TTextMeasure& measure);
+    void VisibilityChanged(bool visible);
+    // Design pixels at the form's scale: the design's text height to the font's.
+    struct TScale {
+        int TextHeight;
+        int DesignTextHeight;
+        int operator()(int designPixels) const { return MulDiv(designPixels, TextHeight, DesignTextHeight); }
+    };
+    static RECT FrameOf(int clientWidth, int clientHeight);
+    static RECT ScaledBounds(const TControl& control, const TScale& scale);
+    bool Fitted(const TControl& control) const;
+    void Widen(const TControl& control, RECT& bounds, int widening) const;
+    int BoxesWidening(const TEdit& first, int firstWidth, HFONT formFont, TFormResources& resources,
+                      TTextMeasure& measure, const TScale& scale) const;
+    void MoveMadeControls(HWND window, std::size_t count, int widening);
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);
     void ControlFocused(TEdit& edit) { FActiveControl = &edit; }

@@ -124,8 +124,9 @@ void ChooseFromSystemMenu(HWND window, WORD itemKey) {
 
 // The task bar keeps one button per top-level window, the window's handle
 // as its identifier; only those of windows that have a button are shown.
-HWND TaskbarButton(HWND window) {
-    DestroyWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+HWND TaskbarButton(HWND window, bool bringUpToDate) {
+    if (bringUpToDate)
+        DestroyWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
     HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
     for (HWND button = FindWindowExA(taskbar, nullptr, "Button", nullptr); button;
          button = FindWindowExA(taskbar, button, "Button", nullptr))

@@ -38,9 +38,10 @@ bool InMenuMode(HWND window);
 void ChooseFromSystemMenu(HWND window, WORD itemKey);
 
 // The task bar's button for a window, or null. Wine's task bar brings its
-// buttons up to date only when a window is created or destroyed (among
-// others), not when one is shown or hidden, so the lookup first makes it do so.
-HWND TaskbarButton(HWND window);
+// buttons up to date only when a window is created, destroyed or activated,
+// not when one is shown or hidden, so the lookup first makes it do so,
+// unless `bringUpToDate` is false: the button as the user sees it.
+HWND TaskbarButton(HWND window, bool bringUpToDate = true);
 // Where a left click lands on the first icon of the notification area.
 POINT NotificationIconPoint();
 // A point of a window's frame where the window system finds `hitTest`.

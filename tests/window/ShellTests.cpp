@@ -190,12 +190,13 @@ TEST(Shell, TheShowCommandDecidesTheFirstShowing) {
         EXPECT_TRUE(TrayIconExists(program.Main(), kTrayIconId));
         Close(program);
     }
-    // Everything else shows the window normally, in front.
+    // Everything else shows the window normally, in front, and its button
+    // with it: the task bar shows it without being brought up to date.
     for (int showCommand : {-1, SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWDEFAULT, SW_HIDE}) {
         TProgram program(showCommand);
         EXPECT_TRUE(WaitFor([&] { return ShownNormally(program) && GetForegroundWindow() == program.Main(); }))
             << "show command " << showCommand;
-        EXPECT_TRUE(WaitFor([&] { return TaskbarButton(program.App()) != nullptr; }))
+        EXPECT_TRUE(WaitFor([&] { return TaskbarButton(program.App(), false) != nullptr; }))
             << "show command " << showCommand;
         EXPECT_FALSE(IsIconic(program.App()));
         Close(program);
