@@ -176,9 +176,9 @@ void TForm::DestroyHandle() {
     FResources = {};
 }
 
-// The task-bar button goes before the window and comes before it too: Wine's
-// task bar adds a button when a window is activated, so a button shown
-// after the window's activation would not be seen.
+// The task-bar button goes and comes before the window: Wine's task bar adds
+// a button when a window is activated, so one shown after the window's
+// activation would not be seen.
 void TForm::SetVisible(bool visible) {
     if (!visible) {
         VisibilityChanged(false);
