@@ -116,7 +116,7 @@ bool TForm::Fitted(const TControl& control) const {
 void TForm::Widen(const TControl& control, RECT& bounds, int widening) const {
     int boxesRight = FDesign.ClientWidth;
     for (const TEdit* edit : FTabOrder)
-        if (Fitted(*edit)) boxesRight = std::min(boxesRight, edit->FDesign.Left + edit->FDesign.Width);
+        if (!edit->WidestTexts.empty()) boxesRight = std::min(boxesRight, edit->FDesign.Left + edit->FDesign.Width);
     if (Fitted(control))
         bounds.right += widening;
     else if (control.FDesign.Left >= boxesRight)
@@ -130,7 +130,7 @@ int TForm::BoxesWidening(const TEdit& first, int firstWidth, HFONT formFont, TFo
     const int margins = firstWidth - first.TextAreaWidth();
     int widening = 0;
     for (const TEdit* edit : FTabOrder) {
-        if (!Fitted(*edit)) continue;
+        if (edit->WidestTexts.empty()) continue;
         const int textArea = scale(edit->FDesign.Width) - margins;
         widening = std::max(widening, edit->WidestTextsWidth(measure, edit->FontIn(resources, formFont)) - textArea);
     }
