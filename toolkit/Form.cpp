@@ -176,9 +176,11 @@ void TForm::DestroyHandle() {
     FResources = {};
 }
 
-// The task-bar button goes and comes before the window: Wine's task bar adds
-// a button when a window is activated, so one shown after the window's
-// activation would not be seen.
+// The task-bar button goes before the window and comes before the window is
+// activated: Wine's task bar adds a button when a window is activated, so
+// one shown after the activation would not be seen. A form shown normally
+// is seen first, since the button takes the window system several
+// milliseconds, and activated once its button is there.
 void TForm::SetVisible(bool visible) {
     if (!visible) {
         VisibilityChanged(false);
@@ -190,8 +192,14 @@ void TForm::SetVisible(bool visible) {
     HandleNeeded();
     // Minimising hides a form, so showing one brings it out of that state.
     if (WindowState == wsMinimized) WindowState = wsNormal;
-    VisibilityChanged(true);
-    ShowWindow(Handle(), WindowState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    if (WindowState == wsMaximized) {
+        VisibilityChanged(true);
+        ShowWindow(Handle(), SW_SHOWMAXIMIZED);
+    } else {
+        ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+        VisibilityChanged(true);
+        SetForegroundWindow(Handle());
+    }
     TakeFocusBack();
 }
 

@@ -607,7 +607,8 @@ void ExpectBackAsBefore(const TWindowSnapshot& before) {
     EXPECT_TRUE(WaitFor([] { return GetForegroundWindow() == Form(); }));
     EXPECT_TRUE(WaitFor([&] { return Focused() == before.Focus; }));
     EXPECT_TRUE(Snapshot() == before);
-    EXPECT_TRUE(WaitFor([] { return TaskbarButton(AppWindow()) != nullptr; }));
+    // As the user sees it, without the task bar brought up to date.
+    EXPECT_TRUE(WaitFor([] { return TaskbarButton(AppWindow(), false) != nullptr; }));
 }
 
 TEST_F(Window, ALeftPressOnTheIconHidesAndShowsTheWindow) {
