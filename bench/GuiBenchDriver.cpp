@@ -3,6 +3,8 @@
 //     start to a visible window, peak working set, idle processor time shown
 //     and hidden, a keystroke's round trip, a long paste; each with the ratio
 //     of the first program to the second.
+//   gui_bench_driver QUANTILO_EXE FLOOR_EXE --starts=N
+//     the start figures alone, of N starts of each.
 //   gui_bench_driver --trace EXE KEYSTROKES [CHANNELS]
 //     starts EXE with Wine's debug CHANNELS (+relay) between two marker lines
 //     on standard error, the first with the tick count at CreateProcess, then
@@ -28,7 +30,7 @@ namespace {
 constexpr UINT kTrayIconId = 100;
 constexpr UINT kTrayMessage = WM_USER + 1;
 
-constexpr int kStarts = 9;
+constexpr int kStarts = 9;  // of each program, unless --starts says
 constexpr int kKeystrokes = 1000;
 constexpr int kKeystrokeTurns = 10;  // each program's keystrokes come in this many turns
 constexpr int kPastes = 5;
@@ -382,6 +384,19 @@ void Row(const char* what, double quantilo, double floor, const char* format = "
         std::printf("%10s\n", "-");
 }
 
+void PrintStartRows(const TFigures figures[2]) {
+    const TFigures& q = figures[0];
+    const TFigures& f = figures[1];
+    char label[96];
+    std::printf("%-48s%12s%12s%10s\n", "", "Quantilo", "floor", "ratio");
+    std::snprintf(label, sizeof label, "start to visible window, median of %zu (ms)", q.StartMs.size());
+    Row(label, Median(q.StartMs), Median(f.StartMs));
+    Row("  fastest start (ms)", *std::min_element(q.StartMs.begin(), q.StartMs.end()),
+        *std::min_element(f.StartMs.begin(), f.StartMs.end()));
+    Row("peak working set after start, median (KiB)", Median(q.PeakAfterStartKiB),
+        Median(f.PeakAfterStartKiB), "%12.0f");
+}
+
 int Trace(const char* path, int keystrokes, const char* channels) {
     SetEnvironmentVariableA("WINEDEBUG", channels);  // for the program, not for us
     TProgram program;
@@ -389,7 +404,7 @@ int Trace(const char* path, int keystrokes, const char* channels) {
     std::fprintf(stderr, "START BEGIN %lu\n", GetTickCount());
     std::fflush(stderr);
     if (Start(path, program) < 0) return 1;
-    std::fprintf(stderr, "START SHOWN\n");
+    std::fprintf(stderr, "START SHOWN %lu\n", GetTickCount());
     std::fflush(stderr);
     if (keystrokes == 0) {
         Stop(program);
@@ -414,9 +429,15 @@ int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--trace") == 0)
         return Trace(argv[2], std::atoi(argv[3]), argc == 5 ? argv[4] : "+relay");
     int idleSeconds = 30;
-    if (argc == 4 && std::strncmp(argv[3], "--idle-seconds=", 15) == 0) idleSeconds = std::atoi(argv[3] + 15);
-    else if (argc != 3) {
-        std::fprintf(stderr, "usage: gui_bench_driver QUANTILO_EXE FLOOR_EXE [--idle-seconds=S]\n"
+    int starts = kStarts;
+    bool startsOnly = false;
+    if (argc == 4 && std::strncmp(argv[3], "--idle-seconds=", 15) == 0) {
+        idleSeconds = std::atoi(argv[3] + 15);
+    } else if (argc == 4 && std::strncmp(argv[3], "--starts=", 9) == 0 && std::atoi(argv[3] + 9) > 0) {
+        starts = std::atoi(argv[3] + 9);
+        startsOnly = true;
+    } else if (argc != 3) {
+        std::fprintf(stderr, "usage: gui_bench_driver QUANTILO_EXE FLOOR_EXE [--idle-seconds=S | --starts=N]\n"
                              "       gui_bench_driver --trace EXE KEYSTROKES [CHANNELS]\n");
         return 2;
     }
@@ -429,7 +450,7 @@ int main(int argc, char** argv) {
         if (Start(path, program) < 0) return 1;
         Stop(program);
     }
-    for (int turn = 0; turn < 2 * kStarts; ++turn) {
+    for (int turn = 0; turn < 2 * starts; ++turn) {
         const int p = Turn(turn);
         TProgram program;
         const double ms = Start(paths[p], program);
@@ -437,6 +458,10 @@ int main(int argc, char** argv) {
         figures[p].StartMs.push_back(ms);
         figures[p].PeakAfterStartKiB.push_back(PeakWorkingSetKiB(program));
         Stop(program);
+    }
+    if (startsOnly) {
+        PrintStartRows(figures);
+        return 0;
     }
     std::string pasted(kPastedDigits - 2, '0');
     pasted += "1.5";
@@ -449,13 +474,7 @@ int main(int argc, char** argv) {
     const TFigures& q = figures[0];
     const TFigures& f = figures[1];
     char label[96];
-    std::printf("%-48s%12s%12s%10s\n", "", "Quantilo", "floor", "ratio");
-    std::snprintf(label, sizeof label, "start to visible window, median of %d (ms)", kStarts);
-    Row(label, Median(q.StartMs), Median(f.StartMs));
-    Row("  fastest start (ms)", *std::min_element(q.StartMs.begin(), q.StartMs.end()),
-        *std::min_element(f.StartMs.begin(), f.StartMs.end()));
-    Row("peak working set after start, median (KiB)", Median(q.PeakAfterStartKiB),
-        Median(f.PeakAfterStartKiB), "%12.0f");
+    PrintStartRows(figures);
     Row("peak working set after the run below (KiB)", q.PeakAfterRunKiB, f.PeakAfterRunKiB, "%12.0f");
     std::snprintf(label, sizeof label, "processor time, %d s shown, focus in a box (ms)", idleSeconds);
     Row(label, q.ShownIdleMs, f.ShownIdleMs);
