@@ -88,7 +88,11 @@ void TEdit::ShowFromTheStartIfItFits() {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    if (start != end || TTextMeasure().TextWidth(Font(), FText) + kCaretWidth > TextAreaWidth()) return;
+    if (start != end) return;
+    // Every character takes a pixel at least: a long paste is not measured.
+    const int area = TextAreaWidth();
+    if (FText.size() + kCaretWidth > static_cast<std::size_t>(area)) return;
+    if (TTextMeasure().TextWidth(Font(), FText) + kCaretWidth > area) return;
     SendMessageA(Handle(), EM_SETSEL, 0, 0);
     SendMessageA(Handle(), EM_SETSEL, start, end);
 }
