@@ -429,14 +429,13 @@ int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--trace") == 0)
         return Trace(argv[2], std::atoi(argv[3]), argc == 5 ? argv[4] : "+relay");
     int idleSeconds = 30;
-    int starts = kStarts;
-    bool startsOnly = false;
+    // Given --starts, only the starts are measured.
+    const int startsGiven = argc == 4 && std::strncmp(argv[3], "--starts=", 9) == 0 ? std::atoi(argv[3] + 9) : 0;
+    const bool startsOnly = startsGiven > 0;
+    const int starts = startsOnly ? startsGiven : kStarts;
     if (argc == 4 && std::strncmp(argv[3], "--idle-seconds=", 15) == 0) {
         idleSeconds = std::atoi(argv[3] + 15);
-    } else if (argc == 4 && std::strncmp(argv[3], "--starts=", 9) == 0 && std::atoi(argv[3] + 9) > 0) {
-        starts = std::atoi(argv[3] + 9);
-        startsOnly = true;
-    } else if (argc != 3) {
+    } else if (argc != 3 && !startsOnly) {
         std::fprintf(stderr, "usage: gui_bench_driver QUANTILO_EXE FLOOR_EXE [--idle-seconds=S | --starts=N]\n"
                              "       gui_bench_driver --trace EXE KEYSTROKES [CHANNELS]\n");
         return 2;
