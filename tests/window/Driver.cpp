@@ -4,13 +4,31 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 namespace driver {
 
+double WaitScale() {
+    static const double scale = [] {
+        const char* text = std::getenv("QUANTILO_WAIT_SCALE");
+        const double value = text ? std::strtod(text, nullptr) : 1.0;
+        return value > 0 ? value : 1.0;
+    }();
+    return scale;
+}
+
+std::chrono::milliseconds Scaled(std::chrono::milliseconds timeout) {
+    return std::chrono::milliseconds(static_cast<long long>(timeout.count() * WaitScale()));
+}
+
+DWORD ScaledMilliseconds(DWORD milliseconds) {
+    return static_cast<DWORD>(Scaled(std::chrono::milliseconds(milliseconds)).count());
+}
+
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto end = std::chrono::steady_clock::now() + Scaled(timeout);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return condition();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -38,15 +56,60 @@ void SendKeyStroke(WORD vk, bool shift, bool control, bool alt) {
     if (shift) SendKey(VK_SHIFT, true);
 }
 
-void SendClick(POINT point) {
-    INPUT inputs[3]{};
-    for (INPUT& input : inputs) input.type = INPUT_MOUSE;
-    inputs[0].mi.dx = MulDiv(point.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
-    inputs[0].mi.dy = MulDiv(point.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, inputs, sizeof(INPUT));
+namespace {
+
+void SendMouse(DWORD flags, POINT point = {}) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        input.mi.dx = MulDiv(point.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+        input.mi.dy = MulDiv(point.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+    }
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
+bool PointerAt(POINT point) {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == point.x && now.y == point.y;
+}
+
+// The virtual desktop's window belongs to the thread that turns the
+// display's motion events into pointer moves: once it has answered a
+// message, it has handled every motion event the display sent it before.
+bool DesktopCaughtUp() {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL,
+                               ScaledMilliseconds(5000), &result) != 0;
+}
+
+// At the point, and still there once the desktop's thread has caught up.
+bool PointerSettledAt(POINT point) {
+    return WaitFor([&] { return PointerAt(point); }) && DesktopCaughtUp() && PointerAt(point);
+}
+
+HWND Capture(HWND window) { return ThreadInput(window).hwndCapture; }
+
+}  // namespace
+
+// A late motion event can carry the pointer back once: the move is made
+// again from there.
+bool MovePointer(POINT point) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, point);
+        if (PointerSettledAt(point)) return true;
+    }
+    return false;
+}
+
+bool ClickWindow(HWND window, POINT point) {
+    if (!MovePointer(point)) return false;
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    const bool pressedHere = WaitFor([&] { return Capture(window) != nullptr; }) &&
+                             Capture(window) == window;
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    const bool released = WaitFor([&] { return Capture(window) == nullptr; });
+    return pressedHere && released;
 }
 
 void XClick(POINT point) {
@@ -59,16 +122,19 @@ void XClick(POINT point) {
     if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return;
-    WaitForSingleObject(process.hProcess, 10000);
+    WaitForSingleObject(process.hProcess, ScaledMilliseconds(10000));
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    // Its motion reaches the system on the desktop's thread: seen there, it
+    // can no longer overtake a later move of the drivers.
+    PointerSettledAt(point);
 }
 
 std::string WindowText(HWND window) {
     static char buffer[65536];
     DWORD_PTR length = 0;
     SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
-                        SMTO_ABORTIFHUNG, 5000, &length);
+                        SMTO_ABORTIFHUNG, ScaledMilliseconds(5000), &length);
     return std::string(buffer, length);
 }
 
@@ -109,12 +175,14 @@ HWND FindProcessWindow(DWORD processId, const char* className) {
     return search.Found;
 }
 
-bool InMenuMode(HWND window) {
+GUITHREADINFO ThreadInput(HWND window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
-    return (info.flags & GUI_INMENUMODE) != 0;
+    return info;
 }
+
+bool InMenuMode(HWND window) { return (ThreadInput(window).flags & GUI_INMENUMODE) != 0; }
 
 void ChooseFromSystemMenu(HWND window, WORD itemKey) {
     SendKeyStroke(VK_SPACE, false, false, true);
@@ -155,7 +223,7 @@ bool FindFramePoint(HWND window, LRESULT hitTest, POINT& point) {
     for (int y = frame.top; y < captionBottom; y += 2)
         for (int x = frame.left; x < frame.right; x += 2) {
             DWORD_PTR result = 0;
-            SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 5000,
+            SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, ScaledMilliseconds(5000),
                                 &result);
             if (static_cast<LRESULT>(result) != hitTest) continue;
             found = {std::min(found.left, LONG(x)), std::min(found.top, LONG(y)),

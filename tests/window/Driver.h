@@ -1,5 +1,6 @@
-// What the end-to-end drivers share: polling with a timeout, input through
-// the Windows input path, and the program's windows found from outside.
+// What the end-to-end drivers share: polling with deadlines, input through
+// the Windows input path with each step confirmed, and the program's
+// windows found from outside.
 #pragma once
 
 #include <windows.h>
@@ -10,20 +11,39 @@
 
 namespace driver {
 
+// Every deadline below is multiplied by QUANTILO_WAIT_SCALE (a positive
+// number, 1 when unset), so that a slow environment, such as the program
+// under emulation, waits longer without everyone waiting longer.
+double WaitScale();
+std::chrono::milliseconds Scaled(std::chrono::milliseconds timeout);
+DWORD ScaledMilliseconds(DWORD milliseconds);
+
 constexpr auto kTimeout = std::chrono::seconds(10);
 
-// Polls until the condition holds or the timeout passes.
+// Polls until the condition holds or the (scaled) timeout passes.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = kTimeout);
 
 void SendKey(WORD vk, bool up);
 // A key with the modifiers held down around it.
 void SendKeyStroke(WORD vk, bool shift = false, bool control = false, bool alt = false);
-// A left click at a point of the screen, through SendInput.
-void SendClick(POINT point);
+
+// Moves the pointer through SendInput and waits until it has settled there:
+// the system reports it at the point also after the desktop's thread has
+// caught up with the display's motion events, which under Wine's virtual
+// desktop can otherwise carry it back to where an earlier move left it.
+bool MovePointer(POINT point);
+
+// A left click on `window` at a point of the screen through SendInput, each
+// step confirmed: the pointer settled, the press taken by the window (it
+// captures the mouse), the release seen (it lets go). False, with the
+// button released, when the press went elsewhere.
+bool ClickWindow(HWND window, POINT point);
+
 // A left click at a point of the screen made by the X server itself
-// (xdotool), as a user's click arrives. Wine's virtual desktop fills the X
-// screen from its top left, so the two share coordinates.
+// (xdotool), as a user's click arrives, returning once the system reports
+// the pointer there. Wine's virtual desktop fills the X screen from its top
+// left, so the two share coordinates.
 void XClick(POINT point);
 
 std::string WindowText(HWND window);
@@ -31,6 +51,9 @@ void SetClipboardText(const std::string& text);
 
 // The top-level window of a class that belongs to a process, or null.
 HWND FindProcessWindow(DWORD processId, const char* className);
+
+// The thread's focus and mouse capture, seen from outside.
+GUITHREADINFO ThreadInput(HWND window);
 
 // Whether the thread of a window is in a menu (the system menu included).
 bool InMenuMode(HWND window);

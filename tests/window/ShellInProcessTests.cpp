@@ -173,7 +173,7 @@ public:
         if (!FStarted) return;
         if (WaitForSingleObject(FProcess.hProcess, 0) == WAIT_TIMEOUT) {
             TerminateProcess(FProcess.hProcess, 99);
-            WaitForSingleObject(FProcess.hProcess, 10000);
+            WaitForSingleObject(FProcess.hProcess, driver::ScaledMilliseconds(10000));
         }
         CloseHandle(FProcess.hThread);
         CloseHandle(FProcess.hProcess);
@@ -202,7 +202,7 @@ public:
     }
     // The exit code once the child has ended, or STILL_ACTIVE.
     DWORD ExitCode() const {
-        WaitForSingleObject(FProcess.hProcess, 15000);
+        WaitForSingleObject(FProcess.hProcess, driver::ScaledMilliseconds(15000));
         DWORD code = 0;
         GetExitCodeProcess(FProcess.hProcess, &code);
         return code;
@@ -277,7 +277,7 @@ TEST(EndOfSession, UnderAFailureBoxEndsWithoutDestroyingTheFormUnderIt) {
     ASSERT_NE(child.WaitForBox("Shell_in_process_tests"), nullptr);
     const HWND app = GetWindow(main, GW_OWNER);
     DWORD_PTR result = 0;
-    const LRESULT handled = SendMessageTimeoutA(app, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000, &result);
+    const LRESULT handled = SendMessageTimeoutA(app, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, driver::ScaledMilliseconds(5000), &result);
     EXPECT_EQ(handled, 0) << "WM_ENDSESSION came back: the program did not end inside it";
     EXPECT_EQ(child.ExitCode(), 0u);
     int destroyed = 0;

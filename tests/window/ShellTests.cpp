@@ -19,7 +19,7 @@ using namespace driver;
 namespace {
 
 constexpr UINT kTrayIconId = 100;
-constexpr int idKEdit = 6;
+enum : int { idBytesEdit = 5, idKEdit, idMEdit, idGEdit, idErrorImage1, idErrorImage2, idErrorImage3, idErrorImage4 };
 constexpr DWORD kStillRunning = STILL_ACTIVE;
 
 std::string ProgramPath() {
@@ -90,7 +90,7 @@ public:
         if (FProcess.hProcess == nullptr) return;
         if (ExitCode() == kStillRunning) {
             TerminateProcess(FProcess.hProcess, 99);
-            WaitForSingleObject(FProcess.hProcess, 10000);
+            WaitForSingleObject(FProcess.hProcess, ScaledMilliseconds(10000));
         }
         CloseHandle(FProcess.hProcess);
         if (FProcess.hThread) CloseHandle(FProcess.hThread);
@@ -110,7 +110,7 @@ public:
         GetExitCodeProcess(FProcess.hProcess, &code);
         return code;
     }
-    bool Ended() const { return WaitForSingleObject(FProcess.hProcess, 15000) == WAIT_OBJECT_0; }
+    bool Ended() const { return WaitForSingleObject(FProcess.hProcess, ScaledMilliseconds(15000)) == WAIT_OBJECT_0; }
 
 private:
     // Both windows exist before the first showing.
@@ -173,6 +173,20 @@ void HideAndShow(const TProgram& program) {
     ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(program.Main()); }));
     PostMessageA(program.Main(), WM_USER + 1, kTrayIconId, WM_LBUTTONDOWN);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()); }));
+}
+
+// A fresh start: four empty boxes, no mark, the focus in Bytes.
+TEST(Shell, AStartShowsEmptyBoxesWithTheFocusInBytes) {
+    TProgram program;
+    ASSERT_TRUE(WaitFor([&] { return ShownNormally(program) && GetForegroundWindow() == program.Main(); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return ThreadInput(program.Main()).hwndFocus == GetDlgItem(program.Main(), idBytesEdit);
+    }));
+    for (int id = idBytesEdit; id <= idGEdit; ++id)
+        EXPECT_EQ(WindowText(GetDlgItem(program.Main(), id)), "") << "control " << id;
+    for (int id = idErrorImage1; id <= idErrorImage4; ++id)
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(program.Main(), id))) << "control " << id;
+    Close(program);
 }
 
 TEST(Shell, TheShowCommandDecidesTheFirstShowing) {
@@ -345,16 +359,16 @@ TEST(Shell, TheEndOfASessionEndsTheProgramAtOnce) {
             ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(program.Main()); }));
         }
         DWORD_PTR agreed = 0;
-        ASSERT_TRUE(SendMessageTimeoutA(program.App(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 5000, &agreed));
+        ASSERT_TRUE(SendMessageTimeoutA(program.App(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, ScaledMilliseconds(5000), &agreed));
         EXPECT_EQ(agreed, static_cast<DWORD_PTR>(TRUE));
         // Not the end: the session goes on.
         DWORD_PTR result = 0;
-        ASSERT_TRUE(SendMessageTimeoutA(program.App(), WM_ENDSESSION, FALSE, 0, SMTO_NORMAL, 5000, &result));
+        ASSERT_TRUE(SendMessageTimeoutA(program.App(), WM_ENDSESSION, FALSE, 0, SMTO_NORMAL, ScaledMilliseconds(5000), &result));
         EXPECT_EQ(program.ExitCode(), kStillRunning);
 
         SetLastError(0);
         const LRESULT handled =
-            SendMessageTimeoutA(program.App(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000, &result);
+            SendMessageTimeoutA(program.App(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, ScaledMilliseconds(5000), &result);
         EXPECT_EQ(handled, 0) << "WM_ENDSESSION came back: the program did not end inside it";
         EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
         ExpectCleanEnd(program);
@@ -372,7 +386,7 @@ TEST(Shell, TheEndOfASessionUnderAFailureBoxStillEndsTheProgram) {
     SetLastError(0);
     DWORD_PTR result = 0;
     const LRESULT handled =
-        SendMessageTimeoutA(program.App(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000, &result);
+        SendMessageTimeoutA(program.App(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, ScaledMilliseconds(5000), &result);
     EXPECT_EQ(handled, 0) << "WM_ENDSESSION came back: the program did not end inside it";
     EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
     ExpectCleanEnd(program);
@@ -413,12 +427,12 @@ void ExpectHandedOver(const std::string& path) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION second{};
     ASSERT_TRUE(StartTraced("\"" + path + "\"", startup, second));
-    const bool ended = WaitForSingleObject(second.hProcess, 15000) == WAIT_OBJECT_0;
+    const bool ended = WaitForSingleObject(second.hProcess, ScaledMilliseconds(15000)) == WAIT_OBJECT_0;
     DWORD code = kStillRunning;
     GetExitCodeProcess(second.hProcess, &code);
     if (!ended) {
         TerminateProcess(second.hProcess, 99);
-        WaitForSingleObject(second.hProcess, 10000);
+        WaitForSingleObject(second.hProcess, ScaledMilliseconds(10000));
     }
     EXPECT_TRUE(ended) << "the second copy went on running";
     EXPECT_EQ(code, 0u);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,20 +113,37 @@ void TypeChar(char c) {
     Press(LOBYTE(scan), (HIBYTE(scan) & 1) != 0, (HIBYTE(scan) & 2) != 0);
 }
 
-// Types `text` into the focused box, waiting for each keystroke to land.
-void Type(int id, const std::string& text) {
+// Types `text` into a box, each keystroke confirmed before the next: the
+// box holds `shown` with its selection from `start` to `end`, and every
+// character replaces the selection and leaves the caret just after it.
+void TypeOver(int id, std::string shown, int start, int end, const std::string& text) {
     for (char c : text) {
-        const std::string before = Text(id);
+        shown.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), 1, c);
+        start = end = start + 1;
         TypeChar(c);
-        WaitFor([&] { return Text(id) != before; });
+        if (!WaitFor([&] { return Text(id) == shown && Selection(id) == std::make_pair(start, end); })) {
+            const auto [nowStart, nowEnd] = Selection(id);
+            ADD_FAILURE() << "typing '" << c << "' into control " << id << " should leave \""
+                          << shown.substr(0, 40) << "\" with the caret at " << start << ", not \""
+                          << Text(id).substr(0, 40) << "\" selected " << nowStart << " to " << nowEnd;
+            return;
+        }
     }
 }
 
-// Under Wine on a virtual X display a click now and then lands where the
-// pointer was before the move. Such a click is tried again a little further
-// right, out of double-click range, so that a late one cannot pair with it.
+// Types `text` over the focused box's selection as it stands.
+void Type(int id, const std::string& text) {
+    const auto [start, end] = Selection(id);
+    TypeOver(id, Text(id), start, end, text);
+}
+
+// A real click in a box, which selects all of its text. Clicks in a row
+// alternate between two points further apart than a double click reaches,
+// so that no two make a double click; a click the box did not take, or
+// that did not select all, is made again.
 void Click(int id) {
     BringToFront();
+    static int side = 0;
     RECT box;
     GetWindowRect(Control(id), &box);
     const auto selectedAll = [&] {
@@ -133,16 +151,19 @@ void Click(int id) {
         return Focused() == Control(id) && start == 0 && end == static_cast<int>(Text(id).size());
     };
     for (int attempt = 0; attempt < 3; ++attempt) {
-        SendClick({box.left + 20 + 30 * attempt, (box.top + box.bottom) / 2});
-        if (WaitFor(selectedAll, std::chrono::seconds(2))) return;
+        side ^= 1;
+        const POINT point{box.left + 12 + side * (GetSystemMetrics(SM_CXDOUBLECLK) + 12),
+                          (box.top + box.bottom) / 2};
+        if (ClickWindow(Control(id), point) && WaitFor(selectedAll)) return;
     }
     ADD_FAILURE() << "clicks on control " << id << " did not select its text";
 }
 
-// Clicks a box, which selects its text, and types over it.
+// Clicks a box, which selects its text, and types over all of it.
 void Enter(int id, const std::string& text) {
     Click(id);
-    Type(id, text);
+    const std::string before = Text(id);
+    TypeOver(id, before, 0, static_cast<int>(before.size()), text);
 }
 
 // Clicks a box, then End and Backspace.
@@ -161,13 +182,6 @@ protected:
         BringToFront();
     }
 };
-
-// Runs first: nothing has touched the window yet.
-TEST_F(Window, StartsEmptyWithTheFocusInBytes) {
-    EXPECT_TRUE(WaitFor([] { return Focused() == Control(idBytesEdit); }));
-    EXPECT_EQ(Texts(), (std::array<std::string, 4>{"", "", "", ""}));
-    EXPECT_EQ(Marks(), (std::array<bool, 4>{false, false, false, false}));
-}
 
 // The width of a caption in the window's font.
 int TextWidth(const char* text, int dpi) {
@@ -279,7 +293,7 @@ TEST_F(Window, TypingConvertsOnEachKeystroke) {
     const std::pair<char, const char*> keystrokes[] = {
         {'1', "0.00"}, {'5', "0.01"}, {'3', "0.15"}, {'6', "1.50"}};
     for (const auto& [key, kib] : keystrokes) {
-        TypeChar(key);
+        Type(idBytesEdit, std::string(1, key));
         EXPECT_TRUE(WaitFor([&] { return Text(idKEdit) == kib; })) << "after " << key << ": " << Text(idKEdit);
     }
 }
@@ -449,7 +463,9 @@ TEST_F(Window, APasteConverts) {
     SetClipboardText(std::string(40000, '0') + "2.5");
     Click(idKEdit);
     Press('V', false, true);
-    EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "2,560"; })) << Text(idBytesEdit);
+    // Wine's edit box takes seconds to take in a paste this long.
+    EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "2,560"; }, std::chrono::seconds(60)))
+        << Text(idBytesEdit);
 }
 
 // The box being edited shows its caret, in its text area, with a short
@@ -601,12 +617,21 @@ TWindowSnapshot Snapshot() {
     return snapshot;
 }
 
+std::ostream& operator<<(std::ostream& out, const TWindowSnapshot& snapshot) {
+    out << "frame " << snapshot.Frame.left << "," << snapshot.Frame.top << " to " << snapshot.Frame.right
+        << "," << snapshot.Frame.bottom << ", texts";
+    for (const std::string& text : snapshot.Texts) out << " \"" << text.substr(0, 30) << "\"";
+    out << ", marks";
+    for (bool mark : snapshot.Marks) out << " " << mark;
+    return out << ", focus in control " << GetDlgCtrlID(snapshot.Focus);
+}
+
 // Comes back shown, in front, as it was.
 void ExpectBackAsBefore(const TWindowSnapshot& before) {
     EXPECT_TRUE(WaitFor(Shown));
     EXPECT_TRUE(WaitFor([] { return GetForegroundWindow() == Form(); }));
-    EXPECT_TRUE(WaitFor([&] { return Focused() == before.Focus; }));
-    EXPECT_TRUE(Snapshot() == before);
+    EXPECT_TRUE(WaitFor([&] { return Snapshot() == before; }))
+        << "before: " << before << "\nnow:    " << Snapshot();
     // As the user sees it, without the task bar brought up to date.
     EXPECT_TRUE(WaitFor([] { return TaskbarButton(AppWindow(), false) != nullptr; }));
 }
@@ -789,7 +814,7 @@ TEST_F(Window, CommandsAndDrawingNamingOtherWindowsChangeNothing) {
         item.rcItem = {0, 0, 16, 16};
         DWORD_PTR result = 0;
         EXPECT_TRUE(SendMessageTimeoutA(Form(), WM_DRAWITEM, idErrorImage1,
-                                        reinterpret_cast<LPARAM>(&item), SMTO_ABORTIFHUNG, 5000, &result))
+                                        reinterpret_cast<LPARAM>(&item), SMTO_ABORTIFHUNG, ScaledMilliseconds(5000), &result))
             << name;
     }
     PostIconEvent(WM_LBUTTONDOWN);
