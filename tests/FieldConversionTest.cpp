@@ -93,9 +93,9 @@ TEST_F(FieldConversion, ProgramWritesNeverConvert) {
     // Count every change notification that reaches a handler.
     for (int i = 0; i < 4; ++i) {
         auto inner = F.Fields[i].OnChange;
-        F.Fields[i].OnChange = [inner, &conversions](TTextField* sender) {
+        F.Fields[i].OnChange = [inner, &conversions] {
             ++conversions;
-            inner(sender);
+            inner();
         };
     }
     Type(suKiB, "1");
@@ -161,10 +161,10 @@ TEST(FieldConversionFailure, AFailedWriteKeepsEarlierFieldsAndResetsTheGuard) {
     TFailingField mib;
     TMemoryMark marks[4];
     TFieldConversion conversion(bytes, kib, mib, gib, marks[0], marks[1], marks[2], marks[3]);
-    bytes.OnChange = [&](TTextField* s) { conversion.BytesEditChange(s); };
-    kib.OnChange = [&](TTextField* s) { conversion.KEditChange(s); };
-    mib.Inner.OnChange = [&](TTextField* s) { conversion.MEditChange(s); };
-    gib.OnChange = [&](TTextField* s) { conversion.GEditChange(s); };
+    bytes.OnChange = [&] { conversion.FieldChange(suBytes); };
+    kib.OnChange = [&] { conversion.FieldChange(suKiB); };
+    mib.Inner.OnChange = [&] { conversion.FieldChange(suMiB); };
+    gib.OnChange = [&] { conversion.FieldChange(suGiB); };
 
     mib.FailNextWrite = true;
     EXPECT_THROW(bytes.SetText("2048"), std::bad_alloc);

@@ -84,10 +84,10 @@ TMainForm::~TMainForm() {
     if (MainForm == this) MainForm = nullptr;
 }
 
-void TMainForm::BytesEditChange(TEdit&) { FConversion.BytesEditChange(&FBytesField); }
-void TMainForm::KEditChange(TEdit&) { FConversion.KEditChange(&FKField); }
-void TMainForm::MEditChange(TEdit&) { FConversion.MEditChange(&FMField); }
-void TMainForm::GEditChange(TEdit&) { FConversion.GEditChange(&FGField); }
+void TMainForm::BytesEditChange(TEdit&) { FConversion.FieldChange(suBytes); }
+void TMainForm::KEditChange(TEdit&) { FConversion.FieldChange(suKiB); }
+void TMainForm::MEditChange(TEdit&) { FConversion.FieldChange(suMiB); }
+void TMainForm::GEditChange(TEdit&) { FConversion.FieldChange(suGiB); }
 
 // Asking for the handle creates the window, hidden, so the icon is in the
 // notification area before the window is first shown.
