@@ -31,13 +31,6 @@ constexpr TFontDesign kEditFont{"Verdana", 11};
 constexpr const char* kErrorPicture = "ERRORIMAGE";
 constexpr const char* kTrayTip = "Quantilo";
 
-// Control identifiers: the fields' order in the class, from 1.
-enum : int {
-    idLabel1 = 1, idLabel2, idLabel3, idLabel4,
-    idBytesEdit, idKEdit, idMEdit, idGEdit,
-    idErrorImage1, idErrorImage2, idErrorImage3, idErrorImage4,
-};
-
 }  // namespace
 
 TMainForm::TMainForm(TApplication& owner)
