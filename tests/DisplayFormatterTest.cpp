@@ -78,7 +78,7 @@ TEST(FormatDisplayValue, WorkedCasesWithBothSeparatorSets) {
         {Limits::denorm_min(), 0, "0", "0"},
         {-Limits::denorm_min() * 1000, 2, "0.00", "0,00"},
         // The ends of the range, and the exponent form's longest text.
-        // Stage one reaches 1189731495357231765 here, so the tie at the 19th
+        // The 18-digit scaling reaches 1189731495357231765 here, so the tie at the 19th
         // digit goes to even, below the exact ...76502.
         {Limits::max(), 2, "1.18973149535723176E4932", "1,18973149535723176E4932"},
         {-Limits::min(), 0, "0", "0"},
