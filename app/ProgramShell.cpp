@@ -62,15 +62,15 @@ int LauncherShowCommand() {
 }
 
 std::unique_ptr<TApplication> StartShell() {
-    // Step 1, the floating-point unit, before anything else computes.
+    // The floating-point unit, before anything else computes.
     x87::Reset();
     LoadProgramControlWord();
-    // Step 2, the launcher's show command.
+    // The launcher's show command.
     const int showCommand = LauncherShowCommand();
-    // Step 3, the regional number settings.
+    // The regional number settings, before any field can be converted.
     LoadNumberSettings();
-    // Steps 4 and 5, the application object: it makes its window and asks
-    // for the number of the task bar's creation message.
+    // The application object: it makes its window and asks for the number
+    // of the task bar's creation message.
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     auto application = std::make_unique<TApplication>(showCommand, "MAINICON", LoadProgramControlWord);

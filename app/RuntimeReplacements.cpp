@@ -7,7 +7,10 @@
 //
 // The runtime's answer to a failure nothing catches prints the failure's
 // type by name, and its name decoder is as large as the rest of the
-// program. Every failure is caught by the shell, so a plain abort will do.
+// program. Only a fault reaches it: every window procedure catches any
+// failure, and the shell every std::exception of the start-up and the
+// message loop, the only kind the program and its runtime raise (the
+// helpers below included). For a fault a plain abort will do.
 //
 // The standard library raises its own errors (a string too long, a bad
 // index) through the helpers below; the runtime's versions build their

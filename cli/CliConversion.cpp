@@ -33,7 +33,7 @@ TOutcome TEntryConverter::Convert(TSourceUnit unit, std::string_view text) {
     try {
         source.SetText(text);
         // Typing nothing into an empty field changes nothing; read it anyway.
-        if (text.empty()) source.OnChange(&source);
+        if (text.empty()) FFields.Conversion.FieldChange(unit);
     } catch (const EOverflow&) {
         return TOutcome::Overflow;
     }

@@ -1,3 +1,4 @@
+// ReadByteCount: the Bytes field's text as a signed 64-bit integer.
 #include <cstdint>
 
 #include "engine/NumberText.h"
@@ -17,8 +18,8 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-// Steps 4 and 5 of the hexadecimal branch: at most 16 digits after the
-// leading zeros, read as 64 bits.
+// The hexadecimal digits after the prefix: at most 16 after the leading
+// zeros, read as 64 bits.
 std::optional<std::uint64_t> ReadHexDigits(std::string_view& text) {
     std::uint64_t bits = 0;
     int significant = 0;
@@ -63,16 +64,16 @@ bool IsHexPrefix(std::string_view text, std::size_t& length) {
 }  // namespace
 
 std::optional<std::int64_t> ReadByteCount(std::string_view text) {
-    // 1. and 2. Empty, then leading blanks.
+    // Empty, then leading blanks.
     if (text.empty()) return std::nullopt;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    // 3. One sign.
+    // One sign.
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    // 4. to 7. The radix, the digits, nothing after them, the range.
+    // The radix, the digits, nothing after them, the range.
     std::size_t prefix = 0;
     if (IsHexPrefix(text, prefix)) {
         text.remove_prefix(prefix);
@@ -83,7 +84,7 @@ std::optional<std::int64_t> ReadByteCount(std::string_view text) {
     }
     const auto magnitude = ReadDecimalDigits(text, kInt64MaxMagnitude + (negative ? 1 : 0));
     if (!magnitude || !text.empty()) return std::nullopt;
-    // 8. The magnitude is at most 2^63, so the modular negation is exact.
+    // The magnitude is at most 2^63, so the modular negation is exact.
     return static_cast<std::int64_t>(negative ? 0 - *magnitude : *magnitude);
 }
 

@@ -1,3 +1,4 @@
+// ReadDecimalAmount: the KiB, MiB and GiB fields' texts as extended amounts.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -20,7 +21,7 @@ void SkipBlanks(std::string_view& text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
 }
 
-// Step 3: every digit enters the accumulator, each operation rounded. Once
+// Every digit enters the accumulator, each operation rounded. Once
 // the accumulator has overflowed it stays infinite whatever follows, and the
 // overflow flag stays set; from the next check on, the rest of the digits are
 // only counted, as some processors take a slow path for arithmetic on an
@@ -46,7 +47,7 @@ void SkipBlanks(std::string_view& text) {
     return count;
 }
 
-// Step 6: after "E" or "e", an optional sign and any digits; false above 4,999.
+// The exponent: after "E" or "e", an optional sign and any digits; false above 4,999.
 bool ReadExponent(std::string_view& text, int& exponent) {
     exponent = 0;
     if (text.empty() || (text.front() != 'E' && text.front() != 'e')) return true;
@@ -68,16 +69,17 @@ bool ReadExponent(std::string_view& text, int& exponent) {
     return !tooLarge;
 }
 
-// Steps 1 to 9, under the reader's own control word.
-bool ReadAmountSteps(std::string_view text, char decimalChar, long double& result) {
-    // 1. and 2. Leading blanks, one sign.
+// The text's syntax and its value, under the reader's own control word; false
+// on bad syntax. An overflow on the way shows only in the flag.
+bool ReadAmount(std::string_view text, char decimalChar, long double& result) {
+    // Leading blanks, one sign.
     SkipBlanks(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    // 3. and 4. Whole and fraction digits into one accumulator. A NUL separator
+    // Whole and fraction digits into one accumulator. A NUL separator
     // stands for an empty regional value and matches no character.
     long double amount = 0;
     const std::size_t wholeDigits = AccumulateDigits(text, amount);
@@ -88,19 +90,19 @@ bool ReadAmountSteps(std::string_view text, char decimalChar, long double& resul
         text.remove_prefix(1);
         fractionDigits = AccumulateDigits(text, amount);
     }
-    // 5. Something must have been read.
+    // Something must have been read: a digit or the separator.
     if (wholeDigits == 0 && !separator) return false;
-    // 6. and 7. The exponent, trailing blanks, then the end of the text.
+    // The exponent, trailing blanks, then the end of the text.
     int exponent = 0;
     if (!ReadExponent(text, exponent)) return false;
     SkipBlanks(text);
     if (!text.empty()) return false;
-    // 8. Scale; every power at or below the cut-off gives the same zero.
+    // Scale; every power at or below the cut-off gives the same zero.
     const std::int64_t power = static_cast<std::int64_t>(exponent) -
                                static_cast<std::int64_t>(fractionDigits);
     amount = ScaleByPowerOfTen(amount, power < -kPowerOfTenCutOff ? -kPowerOfTenCutOff
                                                                   : static_cast<int>(power));
-    // 9. The sign last, so that a zero keeps it.
+    // The sign last, so that a zero keeps it.
     result = negative ? -amount : amount;
     return true;
 }
@@ -115,14 +117,14 @@ std::optional<long double> ReadDecimalAmount(std::string_view text) {
     const std::uint16_t callerFlags = x87::StatusWord() & x87::kExceptionFlags;
     const bool ownWord = !x87::SameSettings(callerControlWord, x87::kAllMaskedControlWord);
     if (ownWord) x87::SetControlWord(x87::kAllMaskedControlWord);
-    // The overflow flag must tell of the steps alone.
+    // The overflow flag must tell of the reading alone.
     if (callerFlags & x87::kOverflowFlag) x87::ClearExceptions();
 
     x87::Fence(text);
     long double amount = 0;
-    const bool read = ReadAmountSteps(text, decimalChar, amount);
+    const bool read = ReadAmount(text, decimalChar, amount);
     x87::Fence(amount);
-    // 10. An overflow anywhere on the way leaves its flag set.
+    // Too large: an overflow anywhere on the way leaves its flag set.
     const bool overflowed = (x87::StatusWord() & x87::kOverflowFlag) != 0;
 
     x87::RestoreExceptionFlags(callerFlags);

@@ -1,23 +1,22 @@
+// FormatDisplayValue: a value's 18 significant digits, cut to the field's
+// count of decimals, laid out in the fixed or the exponent form.
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
 
+#include "engine/EighteenDigits.h"
 #include "engine/NumberSettings.h"
 #include "engine/NumberText.h"
-#include "engine/ScaleByPowerOfTen.h"
-#include "engine/X87ControlWord.h"
 
 namespace quantilo {
 
 namespace {
 
-constexpr std::uint64_t kTenToThe18 = 1000000000000000000u;
-constexpr int kDigits = TDecimalForm::kMaxDigits;
+constexpr int kDigits = kSignificantDigits;
 
 // 10^i for i = 0 to 18, each the one before times ten.
 constexpr auto kPowersOfTen = [] {
@@ -46,49 +45,6 @@ constexpr auto kQuotientsByPowersOfTen = QuotientsByPowersOfTen(std::make_index_
 std::uint64_t QuotientByPowerOfTen(std::uint64_t n, int power) {
     assert(power >= 0 && power <= kDigits);
     return kQuotientsByPowersOfTen[static_cast<std::size_t>(power)](n);
-}
-
-// N / 10 rounded to nearest, ties to even. Exact in integers: N < 2^64 and
-// the extended quotient keeps enough fraction bits that only a remainder of
-// 5 can be a tie.
-std::uint64_t DivideByTenToNearestEven(std::uint64_t n) {
-    const std::uint64_t quotient = n / 10;
-    const std::uint64_t remainder = n % 10;
-    return quotient + ((remainder > 5 || (remainder == 5 && (quotient & 1))) ? 1 : 0);
-}
-
-// x rounded to an integer in the current rounding mode (to nearest, ties to
-// even), for 0 <= x < 2^64. A plain conversion would truncate, and would
-// switch the control word twice to do so.
-std::uint64_t RoundToInteger(long double x) {
-    constexpr long double kTwoToThe63 = 9223372036854775808.0L;
-    if (x < kTwoToThe63) return static_cast<std::uint64_t>(x87::RoundToInt64(x));
-    // Exact: at and above 2^63 every extended value is an integer.
-    return static_cast<std::uint64_t>(x87::RoundToInt64(x - kTwoToThe63)) + (std::uint64_t{1} << 63);
-}
-
-// The decimal exponent of 2^binaryExponent with log10(2) taken low, as
-// 19728 / 65536; the shift rounds toward minus infinity for either sign.
-int EstimatedDecimalExponent(int binaryExponent) { return ((binaryExponent * 19728) >> 16) + 1; }
-
-// A normal value's magnitude to 18 significant digits: N × 10^(Exponent - 18).
-struct TEighteenDigits {
-    std::uint64_t N;
-    int Exponent;
-};
-
-// Stage 1, steps 4 to 6, from the estimate of step 3. Inlined into both
-// callers: a call would pass the extended value through memory.
-[[gnu::always_inline]] inline TEighteenDigits EighteenDigitsOf(long double magnitude, int estimate) {
-    // 4. and 5. Bring 18 digits before the point and round to an integer.
-    std::uint64_t n = RoundToInteger(ScaleByPowerOfTen(magnitude, kDigits - estimate));
-    // 6. The estimate was one low, or the rounding reached 10^18.
-    int exponent = estimate;
-    while (n >= kTenToThe18) {
-        n = DivideByTenToNearestEven(n);
-        ++exponent;
-    }
-    return {n, exponent};
 }
 
 // "00", "01", ..., "99": the two digits of each number below 100, in order.
@@ -129,15 +85,16 @@ struct TFixedAmount {
     std::uint64_t Fraction = 0;
 };
 
-// Stage 2 on the 18 digits of stage 1: cut after `decimals` decimals, a 5 at
-// the cut upward. Only for an exponent of at most 18, which the fixed form
-// shows; the carry of step 3 then stays within it.
-TFixedAmount RoundToDecimals(TEighteenDigits digits, int decimals, bool negative) {
+// The 18 digits cut after `decimals` decimals, a 5 at the cut upward: the
+// second rounding, on the digits and not on the value. Only for an exponent
+// of at most 18, which the fixed form shows; a carry then stays within it.
+TFixedAmount RoundToDecimals(TEighteenDigits digits, int decimals) {
+    const bool negative = digits.Negative;
     assert(digits.Exponent <= kDigits);
     const int kept = digits.Exponent + decimals;
-    // Stage 2, step 1: every digit lies beyond the cut.
+    // Every digit lies beyond the cut.
     if (kept < 0) return {};
-    // Step 2: the cut lies at or beyond the last digit; the digits after the
+    // The cut lies at or beyond the last digit; the digits after the
     // integer ones, fewer than D, take zeros up to D.
     if (kept >= kDigits) {
         const int fractionDigits = kDigits - digits.Exponent;
@@ -145,7 +102,7 @@ TFixedAmount RoundToDecimals(TEighteenDigits digits, int decimals, bool negative
         const std::uint64_t fraction = digits.N - integer * PowerOfTen(fractionDigits);
         return {negative, integer, fraction * PowerOfTen(decimals - fractionDigits)};
     }
-    // Steps 3 and 4: the kept digits, one more when the digit after them is
+    // The kept digits, one more when the digit after them is
     // 5 or above. A carry past the first digit gives the next power of ten,
     // "1" at an exponent one higher.
     const int cut = kDigits - kept;
@@ -165,7 +122,7 @@ std::string_view PutText(std::span<char, kMaxDisplayLength> buffer, std::string_
     return {buffer.data(), text.size()};
 }
 
-// Stage 3, the fixed form, written from its end backwards.
+// The fixed form, written from its end backwards.
 std::string_view PutFixedForm(std::span<char, kMaxDisplayLength> buffer, const TFixedAmount& amount,
                               int decimals, TNumberSettings separators) {
     const int integerDigits = DigitCountOf(amount.Integer);
@@ -175,10 +132,10 @@ std::string_view PutFixedForm(std::span<char, kMaxDisplayLength> buffer, const T
                                                         thousands + decimalSeparator + decimals);
     assert(length <= kMaxDisplayLength);
     char* put = buffer.data() + length;
-    // 3. Exactly `decimals` digits after the separator.
+    // Exactly `decimals` digits after the separator.
     put = PutDigitsBefore(put, amount.Fraction, decimals);
     if (decimalSeparator) *--put = separators.DecimalChar;
-    // 2. The integer part, grouped in threes from the right.
+    // The integer part, grouped in threes from the right.
     std::uint64_t integer = amount.Integer;
     int left = integerDigits;
     for (int group = 0; group < thousands; ++group, left -= 3, integer /= 1000) {
@@ -186,30 +143,30 @@ std::string_view PutFixedForm(std::span<char, kMaxDisplayLength> buffer, const T
         *--put = separators.ThousandsChar;
     }
     put = PutDigitsBefore(put, integer, left);
-    // 1. The sign.
+    // The sign.
     if (amount.Negative) *--put = '-';
     assert(put == buffer.data());
     return {buffer.data(), length};
 }
 
-// Stage 3, the exponent form, for an exponent above 18: nothing is cut, and
-// the digits lose their trailing zeros.
+// The exponent form, for an exponent above 18: nothing is cut, and the
+// digits lose their trailing zeros.
 std::string_view PutExponentForm(std::span<char, kMaxDisplayLength> buffer, TEighteenDigits digits,
-                                 bool negative, char decimalChar) {
+                                 char decimalChar) {
     char all[kDigits];
     PutDigitsBefore(all + kDigits, digits.N, kDigits);
     int count = kDigits;
     while (count > 1 && all[count - 1] == '0') --count;
     char* put = buffer.data();
-    // 1. The sign.
-    if (negative) *put++ = '-';
-    // 2. The first digit, then the separator and the rest.
+    // The sign.
+    if (digits.Negative) *put++ = '-';
+    // The first digit, then the separator and the rest.
     *put++ = all[0];
     if (count > 1) {
         if (decimalChar != '\0') *put++ = decimalChar;
         put = std::copy(all + 1, all + count, put);
     }
-    // 3. "E" and the exponent less one: 18 to 4931, four digits at most.
+    // "E" and the exponent less one: 18 to 4932, four digits at most.
     const int shownExponent = digits.Exponent - 1;
     const int exponentDigits = DigitCountOf(static_cast<std::uint64_t>(shownExponent));
     *put++ = 'E';
@@ -224,65 +181,30 @@ constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
 
 }  // namespace
 
-TDecimalForm DecimalFormOf(long double value) {
-    TDecimalForm form;
-    const TExtendedBits bits = ExtendedBitsOf(value);
-    const int exponentField = bits.SignExponent & kExtendedExponentMask;
-    const bool signBit = (bits.SignExponent >> 15) != 0;
-    // 1. Zero and every subnormal.
-    if (exponentField == 0) return form;
-    // 2. Infinities (pseudo-infinities included) and NaNs.
-    if (exponentField == kExtendedExponentMask) {
-        if ((bits.Significand & kLeadingBit) == 0 || bits.Significand == kLeadingBit) {
-            form.Exponent = TDecimalForm::kInfinity;
-            form.Negative = signBit;
-        } else {
-            form.Exponent = TDecimalForm::kNaN;
-        }
-        return form;
-    }
-    // An unnormal: no arithmetic takes it, and its digits would be none.
-    if ((bits.Significand & kLeadingBit) == 0) {
-        form.Exponent = TDecimalForm::kNaN;
-        return form;
-    }
-    // 3. to 6.
-    const TEighteenDigits digits = EighteenDigitsOf(
-        std::fabs(value), EstimatedDecimalExponent(exponentField - kExtendedExponentBias));
-    // 7. Exactly 18 digits.
-    PutDigitsBefore(form.Digits + kDigits, digits.N, kDigits);
-    form.DigitCount = TDecimalForm::kMaxDigits;
-    form.Exponent = static_cast<std::int16_t>(digits.Exponent);
-    form.Negative = signBit;
-    return form;
-}
-
 std::string_view FormatDisplayValue(long double value, TDisplayDecimals displayDecimals,
                                     std::span<char, kMaxDisplayLength> buffer) {
     const int decimals = displayDecimals.Count();
     const TNumberSettings separators = NumberSettings;
     const TExtendedBits bits = ExtendedBitsOf(value);
     const int exponentField = bits.SignExponent & kExtendedExponentMask;
-    const bool signBit = (bits.SignExponent >> 15) != 0;
-    // Stage 1, step 2: infinities, pseudo-infinities included, and NaNs; an
-    // unnormal, which no arithmetic takes, shows as a NaN.
+    // Infinities, pseudo-infinities included, and NaNs; an unnormal, which no
+    // arithmetic takes, shows as a NaN.
     if (exponentField == kExtendedExponentMask) {
         if ((bits.Significand & kLeadingBit) == 0 || bits.Significand == kLeadingBit)
-            return PutText(buffer, signBit ? "-INF" : "INF");
+            return PutText(buffer, (bits.SignExponent >> 15) != 0 ? "-INF" : "INF");
         return PutText(buffer, "NAN");
     }
     if (exponentField != 0 && (bits.Significand & kLeadingBit) == 0) return PutText(buffer, "NAN");
-    // Stage 1, step 1: zero and every subnormal show as zero, and so does a
-    // magnitude whose digits all lie beyond the cut (stage 2, step 1): step 6
-    // ends at most two above the estimate of step 3.
+    // Zero and every subnormal show as zero, and so does a magnitude whose
+    // digits all lie beyond the cut: the 18 digits' exponent is at most two
+    // above its estimate.
     TFixedAmount amount;
     if (exponentField != 0) {
         const int estimate = EstimatedDecimalExponent(exponentField - kExtendedExponentBias);
         if (estimate + 2 + decimals >= 0) {
-            const TEighteenDigits digits = EighteenDigitsOf(std::fabs(value), estimate);
-            if (digits.Exponent > kDigits)
-                return PutExponentForm(buffer, digits, signBit, separators.DecimalChar);
-            amount = RoundToDecimals(digits, decimals, signBit);
+            const TEighteenDigits digits = EighteenDigitsOf(value, estimate);
+            if (digits.Exponent > kDigits) return PutExponentForm(buffer, digits, separators.DecimalChar);
+            amount = RoundToDecimals(digits, decimals);
         }
     }
     return PutFixedForm(buffer, amount, decimals, separators);

@@ -1,6 +1,8 @@
 #include "engine/FieldConversion.h"
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 #include "engine/NumberText.h"
 
@@ -25,49 +27,45 @@ private:
     bool& FUpdating;
 };
 
+// The text of the field `source` as a number of bytes, read by the field's
+// entry syntax; nothing when the text is invalid.
+std::optional<long double> ByteValueOf(TSourceUnit source, std::string_view text) {
+    if (source == suBytes) {
+        const auto count = ReadByteCount(text);
+        // Exact: every signed 64-bit integer is an extended value.
+        if (count) return static_cast<long double>(*count);
+        return std::nullopt;
+    }
+    const auto amount = ReadDecimalAmount(text);
+    if (!amount) return std::nullopt;
+    // One factor of 1,024 at a time. The processor's overflow trap stays
+    // masked, so the result tells: a finite amount only becomes infinite by
+    // overflowing.
+    long double bytes = *amount;
+    for (int unit = suBytes; unit < source; ++unit) bytes *= kBinaryFactor;
+    if (std::isinf(bytes)) throw EOverflow();
+    return bytes;
+}
+
 }  // namespace
 
 TFieldConversion::TFieldConversion(TTextField& bytesEdit, TTextField& kEdit, TTextField& mEdit,
                                    TTextField& gEdit, TErrorMark& errorImage1,
                                    TErrorMark& errorImage2, TErrorMark& errorImage3,
                                    TErrorMark& errorImage4)
-    : FBytesEdit(bytesEdit),
-      FKEdit(kEdit),
-      FMEdit(mEdit),
-      FGEdit(gEdit),
+    : FEdits{&bytesEdit, &kEdit, &mEdit, &gEdit},
       FErrorImages{&errorImage1, &errorImage2, &errorImage3, &errorImage4} {}
 
-void TFieldConversion::BytesEditChange(TTextField*) {
-    if (FUpdating) return;
-    const auto count = ReadByteCount(FBytesEdit.GetText());
-    if (!count) {
-        FErrorImages[suBytes - 1]->SetVisible(true);
-        return;
-    }
-    UpdateFields(suBytes, static_cast<long double>(*count));
-}
-
-void TFieldConversion::KEditChange(TTextField*) { DecimalFieldChange(suKiB, FKEdit, 1); }
-void TFieldConversion::MEditChange(TTextField*) { DecimalFieldChange(suMiB, FMEdit, 2); }
-void TFieldConversion::GEditChange(TTextField*) { DecimalFieldChange(suGiB, FGEdit, 3); }
-
-void TFieldConversion::DecimalFieldChange(TSourceUnit source, const TTextField& field,
-                                          int factorsOf1024) {
+void TFieldConversion::FieldChange(TSourceUnit source) {
     // The program's own writes are no edits.
     if (FUpdating) return;
     // Read the text, or mark the field.
-    const auto amount = ReadDecimalAmount(field.GetText());
-    if (!amount) {
+    const std::optional<long double> bytes = ByteValueOf(source, FEdits[source - 1]->GetText());
+    if (!bytes) {
         FErrorImages[source - 1]->SetVisible(true);
         return;
     }
-    // The byte value, one factor of 1,024 at a time. The processor's overflow trap stays
-    // masked, so the result tells: a finite amount only becomes infinite by
-    // overflowing.
-    long double bytes = *amount;
-    for (int i = 0; i < factorsOf1024; ++i) bytes *= kBinaryFactor;
-    if (std::isinf(bytes)) throw EOverflow();
-    UpdateFields(source, bytes);
+    UpdateFields(source, *bytes);
 }
 
 void TFieldConversion::UpdateFields(TSourceUnit source, long double bytes) {
@@ -77,13 +75,13 @@ void TFieldConversion::UpdateFields(TSourceUnit source, long double bytes) {
     for (TErrorMark* mark : FErrorImages) mark->SetVisible(false);
     // The other fields, in fixed order, each quotient from the byte value itself.
     char text[kMaxDisplayLength];
-    if (source != suBytes) FBytesEdit.SetText(FormatDisplayValue(bytes, 0, text));
+    if (source != suBytes) FEdits[suBytes - 1]->SetText(FormatDisplayValue(bytes, 0, text));
     const long double kib = bytes * kPerBinaryFactor;
-    if (source != suKiB) FKEdit.SetText(FormatDisplayValue(kib, 2, text));
+    if (source != suKiB) FEdits[suKiB - 1]->SetText(FormatDisplayValue(kib, 2, text));
     const long double mib = kib * kPerBinaryFactor;
-    if (source != suMiB) FMEdit.SetText(FormatDisplayValue(mib, 2, text));
+    if (source != suMiB) FEdits[suMiB - 1]->SetText(FormatDisplayValue(mib, 2, text));
     const long double gib = mib * kPerBinaryFactor;
-    if (source != suGiB) FGEdit.SetText(FormatDisplayValue(gib, 2, text));
+    if (source != suGiB) FEdits[suGiB - 1]->SetText(FormatDisplayValue(gib, 2, text));
 }
 
 }  // namespace quantilo

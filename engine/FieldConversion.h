@@ -37,27 +37,24 @@ public:
     const char* what() const noexcept override { return "Floating point overflow"; }
 };
 
-// The conversion between the fields. The owner attaches each change handler
-// to its own field's change notification.
+// The conversion between the fields. The owner sends each field's change
+// notification to FieldChange, naming the field.
 class TFieldConversion {
 public:
     TFieldConversion(TTextField& bytesEdit, TTextField& kEdit, TTextField& mEdit,
                      TTextField& gEdit, TErrorMark& errorImage1, TErrorMark& errorImage2,
                      TErrorMark& errorImage3, TErrorMark& errorImage4);
 
-    void BytesEditChange(TTextField* Sender);
-    void KEditChange(TTextField* Sender);
-    void MEditChange(TTextField* Sender);
-    void GEditChange(TTextField* Sender);
+    // The text of `source` changed: unless the conversion wrote it, it is
+    // read by the field's entry syntax and the other three fields written,
+    // or the field's error mark shown. Raises EOverflow, changing nothing,
+    // when the amount in bytes leaves the extended range.
+    void FieldChange(TSourceUnit source);
 
 private:
-    void DecimalFieldChange(TSourceUnit source, const TTextField& field, int factorsOf1024);
     void UpdateFields(TSourceUnit source, long double bytes);
 
-    TTextField& FBytesEdit;
-    TTextField& FKEdit;
-    TTextField& FMEdit;
-    TTextField& FGEdit;
+    TTextField* const FEdits[4];
     TErrorMark* const FErrorImages[4];
     bool FUpdating = false;
 };

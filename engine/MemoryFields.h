@@ -11,7 +11,7 @@ namespace quantilo {
 
 class TMemoryField final : public TTextField {
 public:
-    std::function<void(TTextField*)> OnChange;
+    std::function<void()> OnChange;
 
     std::string_view GetText() const override { return FText; }
     const std::string& Text() const { return FText; }
@@ -20,7 +20,7 @@ public:
     void SetText(std::string_view text) override {
         if (text == FText) return;
         FText = text;
-        if (OnChange) OnChange(this);
+        if (OnChange) OnChange();
     }
 
 private:
@@ -42,10 +42,8 @@ public:
                                 Marks[0],  Marks[1],  Marks[2],  Marks[3]};
 
     TMemoryFieldSet() {
-        Fields[0].OnChange = [this](TTextField* sender) { Conversion.BytesEditChange(sender); };
-        Fields[1].OnChange = [this](TTextField* sender) { Conversion.KEditChange(sender); };
-        Fields[2].OnChange = [this](TTextField* sender) { Conversion.MEditChange(sender); };
-        Fields[3].OnChange = [this](TTextField* sender) { Conversion.GEditChange(sender); };
+        for (const TSourceUnit unit : {suBytes, suKiB, suMiB, suGiB})
+            Field(unit).OnChange = [this, unit] { Conversion.FieldChange(unit); };
     }
     TMemoryFieldSet(const TMemoryFieldSet&) = delete;
     TMemoryFieldSet& operator=(const TMemoryFieldSet&) = delete;

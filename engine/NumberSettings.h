@@ -12,7 +12,10 @@ struct TNumberSettings {
     char ThousandsChar = kDefaultThousandsChar;
 };
 
-// The process-wide record; only the loaders below write it.
+// The process-wide record. In the window program only the loaders below write
+// it; the console tool sets it from its options, tests and fuzz targets to
+// the separators they check. The readers and the formatter read it at every
+// use and keep no copy.
 extern TNumberSettings NumberSettings;
 
 // Reads both separators from the calling thread's current locale.

@@ -23,25 +23,6 @@ std::optional<std::int64_t> ReadByteCount(std::string_view text);
 // control word as it found it and no exception flag set.
 std::optional<long double> ReadDecimalAmount(std::string_view text);
 
-// A value's decimal form: magnitude 0.d1d2... × 10^Exponent.
-struct TDecimalForm {
-    static constexpr std::int16_t kInfinity = 32767;
-    static constexpr std::int16_t kNaN = -32768;
-    static constexpr int kMaxDigits = 18;
-
-    std::int16_t Exponent = 0;
-    bool Negative = false;
-    std::uint8_t DigitCount = 0;
-    char Digits[kMaxDigits] = {};
-
-    std::string_view DigitText() const { return {Digits, DigitCount}; }
-};
-
-// The value to 18 significant digits, to nearest with ties to even. An
-// unnormal (exponent field set, leading bit clear), which the processor
-// takes for an invalid operand, gives a NaN's form.
-TDecimalForm DecimalFormOf(long double value);
-
 // The two counts of decimals the fields are shown with; any other count is
 // refused when the program is compiled.
 class TDisplayDecimals {

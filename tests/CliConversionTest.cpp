@@ -6,6 +6,7 @@
 
 #include "cli/CliConversion.h"
 #include "tests/NumberSettingsScope.h"
+#include "tests/WorkedConversions.h"
 
 namespace quantilo::cli {
 namespace {
@@ -27,12 +28,30 @@ std::string RunBatchOn(const std::string& input) {
     return output;
 }
 
+// A request for each worked conversion, and the reply it must get.
+struct TWorkedLines {
+    std::string Requests;
+    std::string Replies;
+};
+
+TWorkedLines WorkedLines() {
+    TWorkedLines lines;
+    for (const TWorkedConversion& c : kWorkedConversions) {
+        lines.Requests += std::string(c.UnitName) + "\t" + c.Typed + "\n";
+        lines.Replies += "ok";
+        for (const char* shown : c.Shown) lines.Replies += std::string("\t") + shown;
+        lines.Replies += "\n";
+    }
+    return lines;
+}
+
 TEST(Batch, OneReplyPerLine) {
     const TNumberSettingsScope separators('.', ',');
+    const TWorkedLines worked = WorkedLines();
+    // The worked conversions, lines answered otherwise, and the first worked
+    // one again, without a newline at the end.
     const std::string input =
-        "kib\t1.5\n"
-        "bytes\t$400\n"
-        "gib\t1e9\n"
+        worked.Requests +
         "mib\t\n"             // empty text
         "bytes\t 42 \n"       // the text keeps its blanks, and is invalid
         "kib\t  1.5  \n"      // valid, echoed with its blanks
@@ -40,12 +59,10 @@ TEST(Batch, OneReplyPerLine) {
         "kib\tone\ttwo\n"     // everything after the first tab is the text
         "parsecs\t1\n"
         "no tab\n"
-        "\n"
-        "bytes\t1024";        // no newline at the end
+        "\n" +
+        worked.Requests.substr(0, worked.Requests.find('\n'));
     EXPECT_EQ(RunBatchOn(input),
-              "ok\t1,536\t1.5\t0.00\t0.00\n"
-              "ok\t$400\t1.00\t0.00\t0.00\n"
-              "ok\t1.073741824E18\t1,048,576,000,000,000.00\t1,024,000,000,000.00\t1e9\n"
+              worked.Replies +
               "invalid\n"
               "invalid\n"
               "ok\t1,536\t  1.5  \t0.00\t0.00\n"
@@ -53,8 +70,8 @@ TEST(Batch, OneReplyPerLine) {
               "invalid\n"
               "error\n"
               "error\n"
-              "error\n"
-              "ok\t1024\t1.00\t0.00\t0.00\n");
+              "error\n" +
+              worked.Replies.substr(0, worked.Replies.find('\n') + 1));
 }
 
 TEST(Batch, LinesAreIndependentAndOfAnyLength) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include "engine/EighteenDigits.h"
 #include "tests/ExtendedBits.h"
 #include "tests/NumberSettingsScope.h"
 #include "engine/NumberText.h"
@@ -76,7 +78,7 @@ TEST(FormatDisplayValue, WorkedCasesWithBothSeparatorSets) {
         {Limits::denorm_min(), 0, "0", "0"},
         {-Limits::denorm_min() * 1000, 2, "0.00", "0,00"},
         // The ends of the range, and the exponent form's longest text.
-        // Stage one reaches 1189731495357231765 here, so the tie at the 19th
+        // The 18-digit scaling reaches 1189731495357231765 here, so the tie at the 19th
         // digit goes to even, below the exact ...76502.
         {Limits::max(), 2, "1.18973149535723176E4932", "1,18973149535723176E4932"},
         {-Limits::min(), 0, "0", "0"},
@@ -174,16 +176,17 @@ TEST(FormatDisplayValue, EveryClassOfBitPattern) {
     }
 }
 
-TEST(DecimalFormOf, RoundsTo18DigitsWithTiesToEvenBeforeTheCut) {
-    // Stage one first reaches 19 digits, 1056815009790243595, then divides by
-    // ten with ties to even; the exact value rounded once would end in ...59.
-    const TDecimalForm form = DecimalFormOf(1082178570025209441.0L / 1024);
-    EXPECT_EQ(form.DigitText(), "105681500979024360");
-    EXPECT_EQ(form.Exponent, 16);
-    EXPECT_FALSE(form.Negative);
+TEST(EighteenDigitsOf, RoundsTo18DigitsWithTiesToEvenBeforeTheCut) {
+    // The scaling first reaches 19 digits, 1056815009790243595, then divides
+    // by ten with ties to even; the exact value rounded once would end in ...59.
+    const long double value = 1082178570025209441.0L / 1024;
+    const TEighteenDigits digits = EighteenDigitsOf(value, EstimatedDecimalExponent(std::ilogb(value)));
+    EXPECT_EQ(digits.N, 105681500979024360u);
+    EXPECT_EQ(digits.Exponent, 16);
+    EXPECT_FALSE(digits.Negative);
 
-    const TDecimalForm negative = DecimalFormOf(-1.5L);
-    EXPECT_EQ(negative.DigitText(), "150000000000000000");
+    const TEighteenDigits negative = EighteenDigitsOf(-1.5L, EstimatedDecimalExponent(std::ilogb(-1.5L)));
+    EXPECT_EQ(negative.N, 150000000000000000u);
     EXPECT_EQ(negative.Exponent, 1);
     EXPECT_TRUE(negative.Negative);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/MemoryFields.h"
 #include "tests/NumberSettingsScope.h"
+#include "tests/WorkedConversions.h"
 
 namespace quantilo {
 namespace {
@@ -28,35 +29,13 @@ protected:
     TMemoryFieldSet F;
 };
 
-struct TWorkedConversion {
-    TSourceUnit Unit;
-    std::string Text;
-    TTexts Expected;  // the source field keeps its text
-};
-
 TEST_F(FieldConversion, WorkedConversions) {
-    const TWorkedConversion cases[] = {
-        {suBytes, "1024", {"1024", "1.00", "0.00", "0.00"}},
-        {suKiB, "1.5", {"1,536", "1.5", "0.00", "0.00"}},
-        {suMiB, "1", {"1,048,576", "1,024.00", "1", "0.00"}},
-        {suGiB, "1", {"1,073,741,824", "1,048,576.00", "1,024.00", "1"}},
-        {suKiB, "-1", {"-1,024", "-1", "0.00", "0.00"}},
-        {suBytes, "$400", {"$400", "1.00", "0.00", "0.00"}},
-        {suBytes, "9223372036854775807",
-         {"9223372036854775807", "9,007,199,254,740,992.00", "8,796,093,022,208.00",
-          "8,589,934,592.00"}},
-        {suBytes, "-9223372036854775808",
-         {"-9223372036854775808", "-9,007,199,254,740,992.00", "-8,796,093,022,208.00",
-          "-8,589,934,592.00"}},
-        {suGiB, "1e9",
-         {"1.073741824E18", "1,048,576,000,000,000.00", "1,024,000,000,000.00", "1e9"}},
-    };
-    for (const auto& c : cases) {
+    for (const TWorkedConversion& c : kWorkedConversions) {
         TMemoryFieldSet fresh;
-        fresh.Field(c.Unit).SetText(c.Text);
+        fresh.Field(static_cast<TSourceUnit>(suBytes + c.Field)).SetText(c.Typed);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(fresh.Fields[i].GetText(), c.Expected[i]) << c.Text << " field " << i;
-            EXPECT_FALSE(fresh.Marks[i].Visible) << c.Text << " mark " << i;
+            EXPECT_EQ(fresh.Fields[i].GetText(), c.Shown[i]) << c.Typed << " field " << i;
+            EXPECT_FALSE(fresh.Marks[i].Visible) << c.Typed << " mark " << i;
         }
     }
 }
@@ -93,9 +72,9 @@ TEST_F(FieldConversion, ProgramWritesNeverConvert) {
     // Count every change notification that reaches a handler.
     for (int i = 0; i < 4; ++i) {
         auto inner = F.Fields[i].OnChange;
-        F.Fields[i].OnChange = [inner, &conversions](TTextField* sender) {
+        F.Fields[i].OnChange = [inner, &conversions] {
             ++conversions;
-            inner(sender);
+            inner();
         };
     }
     Type(suKiB, "1");
@@ -161,10 +140,10 @@ TEST(FieldConversionFailure, AFailedWriteKeepsEarlierFieldsAndResetsTheGuard) {
     TFailingField mib;
     TMemoryMark marks[4];
     TFieldConversion conversion(bytes, kib, mib, gib, marks[0], marks[1], marks[2], marks[3]);
-    bytes.OnChange = [&](TTextField* s) { conversion.BytesEditChange(s); };
-    kib.OnChange = [&](TTextField* s) { conversion.KEditChange(s); };
-    mib.Inner.OnChange = [&](TTextField* s) { conversion.MEditChange(s); };
-    gib.OnChange = [&](TTextField* s) { conversion.GEditChange(s); };
+    bytes.OnChange = [&] { conversion.FieldChange(suBytes); };
+    kib.OnChange = [&] { conversion.FieldChange(suKiB); };
+    mib.Inner.OnChange = [&] { conversion.FieldChange(suMiB); };
+    gib.OnChange = [&] { conversion.FieldChange(suGiB); };
 
     mib.FailNextWrite = true;
     EXPECT_THROW(bytes.SetText("2048"), std::bad_alloc);

@@ -11,8 +11,9 @@
 #include <random>
 #include <string>
 
-#include "tests/ExtendedBits.h"
+#include "engine/EighteenDigits.h"
 #include "engine/Extended.h"
+#include "tests/ExtendedBits.h"
 #include "tests/ExtendedOracle.h"
 #include "tests/NumberSettingsScope.h"
 #include "engine/NumberText.h"
@@ -49,15 +50,16 @@ protected:
         ++FComparisons;
         return held;
     }
-    // The decimal form of a normal value, and its display text with both
-    // counts of decimals under two sets of separators.
+    // The 18 digits of a normal value as the formatter makes them, and its
+    // display text with both counts of decimals under two sets of separators.
     void ExpectDisplay(long double value) {
-        const oracle::TDecimalDigits digits = oracle::DecimalDigits(value);
-        const TDecimalForm form = DecimalFormOf(value);
-        const std::string wanted = std::to_string(digits.N);
-        EXPECT_TRUE(Compared(form.DigitText() == std::string(18 - wanted.size(), '0') + wanted &&
-                             form.Exponent == digits.Exponent))
-            << static_cast<double>(value) << ": " << form.DigitText() << "E" << form.Exponent;
+        const oracle::TDecimalDigits wanted = oracle::DecimalDigits(value);
+        const int binaryExponent = (ExtendedBitsOf(value).SignExponent & kExtendedExponentMask) -
+                                   kExtendedExponentBias;
+        const TEighteenDigits digits = EighteenDigitsOf(value, EstimatedDecimalExponent(binaryExponent));
+        EXPECT_TRUE(Compared(digits.N == wanted.N && digits.Exponent == wanted.Exponent &&
+                             digits.Negative == std::signbit(value)))
+            << static_cast<double>(value) << ": " << digits.N << "E" << digits.Exponent;
         for (const auto& [decimal, thousands] : {std::pair{'.', ','}, std::pair{',', '\0'}}) {
             const TNumberSettingsScope separators(decimal, thousands);
             EXPECT_TRUE(Compared(FormattedText(value, 0) ==

@@ -19,18 +19,15 @@ cr=$(printf '\r')
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# Requests and the replies they must get, with "." and ",". Each typed text
-# makes one of the worked display values appear in another field.
+# Requests and the replies they must get, with "." and ",": the worked
+# conversions the C++ suites check too, then texts each of which makes one of
+# the worked display values appear in another field.
+worked_conversions=$(dirname "$0")/WorkedConversions.tsv
+[ -r "$worked_conversions" ] || { echo "FAIL: cannot read $worked_conversions"; exit 1; }
 expected_batch() {
+grep -v -e '^#' -e '^$' "$worked_conversions" |
+  awk 'BEGIN { FS = OFS = "\t" } { print $1, $2, "ok", $3, $4, $5, $6 }'
 cat <<'TABLE'
-bytes	1024	ok	1024	1.00	0.00	0.00
-kib	1.5	ok	1,536	1.5	0.00	0.00
-mib	1	ok	1,048,576	1,024.00	1	0.00
-gib	1	ok	1,073,741,824	1,048,576.00	1,024.00	1
-kib	-1	ok	-1,024	-1	0.00	0.00
-bytes	$400	ok	$400	1.00	0.00	0.00
-bytes	9223372036854775807	ok	9223372036854775807	9,007,199,254,740,992.00	8,796,093,022,208.00	8,589,934,592.00
-gib	1e9	ok	1.073741824E18	1,048,576,000,000,000.00	1,024,000,000,000.00	1e9
 kib	0	ok	0	0	0.00	0.00
 kib	0.0009765625	ok	1	0.0009765625	0.00	0.00
 kib	0.9990234375	ok	1,023	0.9990234375	0.00	0.00

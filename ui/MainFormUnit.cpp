@@ -31,13 +31,6 @@ constexpr TFontDesign kEditFont{"Verdana", 11};
 constexpr const char* kErrorPicture = "ERRORIMAGE";
 constexpr const char* kTrayTip = "Quantilo";
 
-// Control identifiers: the fields' order in the class, from 1.
-enum : int {
-    idLabel1 = 1, idLabel2, idLabel3, idLabel4,
-    idBytesEdit, idKEdit, idMEdit, idGEdit,
-    idErrorImage1, idErrorImage2, idErrorImage3, idErrorImage4,
-};
-
 }  // namespace
 
 TMainForm::TMainForm(TApplication& owner)
@@ -84,10 +77,10 @@ TMainForm::~TMainForm() {
     if (MainForm == this) MainForm = nullptr;
 }
 
-void TMainForm::BytesEditChange(TEdit&) { FConversion.BytesEditChange(&FBytesField); }
-void TMainForm::KEditChange(TEdit&) { FConversion.KEditChange(&FKField); }
-void TMainForm::MEditChange(TEdit&) { FConversion.MEditChange(&FMField); }
-void TMainForm::GEditChange(TEdit&) { FConversion.GEditChange(&FGField); }
+void TMainForm::BytesEditChange(TEdit&) { FConversion.FieldChange(suBytes); }
+void TMainForm::KEditChange(TEdit&) { FConversion.FieldChange(suKiB); }
+void TMainForm::MEditChange(TEdit&) { FConversion.FieldChange(suMiB); }
+void TMainForm::GEditChange(TEdit&) { FConversion.FieldChange(suGiB); }
 
 // Asking for the handle creates the window, hidden, so the icon is in the
 // notification area before the window is first shown.

@@ -11,12 +11,9 @@
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
 #include "ui/FieldBindings.h"
+#include "ui/MainFormIds.h"
 
 namespace quantilo {
-
-// The notification-area icon: its identifier and the message it sends.
-constexpr UINT TRAY_ICON_ID = 100;
-constexpr UINT WM_TRAYICON = WM_USER + 1;
 
 // The controls belong to the form base, which outlives these references.
 class TMainForm : public toolkit::TForm {

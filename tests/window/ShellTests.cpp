@@ -13,13 +13,13 @@
 
 #include "app/RunningCopy.h"
 #include "tests/window/Driver.h"
+#include "ui/MainFormIds.h"
 
 using namespace driver;
+using namespace quantilo;
 
 namespace {
 
-constexpr UINT kTrayIconId = 100;
-enum : int { idBytesEdit = 5, idKEdit, idMEdit, idGEdit, idErrorImage1, idErrorImage2, idErrorImage3, idErrorImage4 };
 constexpr DWORD kStillRunning = STILL_ACTIVE;
 
 std::string ProgramPath() {
@@ -171,7 +171,7 @@ bool MaximisedInTheWorkArea(const TProgram& program) {
 void HideAndShow(const TProgram& program) {
     PostMessageA(program.Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(program.Main()); }));
-    PostMessageA(program.Main(), WM_USER + 1, kTrayIconId, WM_LBUTTONDOWN);
+    PostMessageA(program.Main(), WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONDOWN);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()); }));
 }
 
@@ -201,7 +201,7 @@ TEST(Shell, TheShowCommandDecidesTheFirstShowing) {
         TProgram program(SW_SHOWMINNOACTIVE);
         EXPECT_TRUE(WaitFor([&] { return IsIconic(program.App()) && TaskbarButton(program.App()); }));
         EXPECT_FALSE(IsWindowVisible(program.Main()));
-        EXPECT_TRUE(TrayIconExists(program.Main(), kTrayIconId));
+        EXPECT_TRUE(TrayIconExists(program.Main(), TRAY_ICON_ID));
         Close(program);
     }
     // Everything else shows the window normally, in front, and its button
@@ -225,7 +225,7 @@ TEST(Shell, AMinimisedStartIsRestoredByItsTaskbarButtonOrItsIcon) {
         HWND button = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (button = TaskbarButton(program.App())) != nullptr; }));
         if (byIcon) {
-            PostMessageA(program.Main(), WM_USER + 1, kTrayIconId, WM_LBUTTONDOWN);
+            PostMessageA(program.Main(), WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONDOWN);
         } else {
             RECT place;
             GetWindowRect(button, &place);

@@ -16,20 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/WorkedConversions.h"
 #include "tests/window/Driver.h"
+#include "ui/MainFormIds.h"
 
 using namespace driver;
+using namespace quantilo;
 
 namespace {
-
-// The controls' identifiers: their order in the form class, from 1.
-enum : int {
-    idLabel1 = 1, idLabel2, idLabel3, idLabel4,
-    idBytesEdit, idKEdit, idMEdit, idGEdit,
-    idErrorImage1, idErrorImage2, idErrorImage3, idErrorImage4,
-};
-constexpr UINT kTrayIconId = 100;
-constexpr UINT kTrayMessage = WM_USER + 1;
 
 // The window once the program has shown it for the first time: a test that
 // toggled it before that would have its toggle undone by the first showing.
@@ -53,7 +47,7 @@ HWND Control(int id) { return GetDlgItem(Form(), id); }
 HWND AppWindow() { return GetWindow(Form(), GW_OWNER); }
 
 // A press on the notification-area icon, as the shell reports it.
-void PostIconEvent(LPARAM mouseMessage) { PostMessageA(Form(), kTrayMessage, kTrayIconId, mouseMessage); }
+void PostIconEvent(LPARAM mouseMessage) { PostMessageA(Form(), WM_TRAYICON, TRAY_ICON_ID, mouseMessage); }
 
 // A real left click on the icon in the task bar's notification area. Two
 // clicks in a row land more than a double click's width apart, so that the
@@ -322,20 +316,9 @@ const TWorkedRow kLongestTextRows[] = {
 };
 
 TEST_F(Window, WorkedConversions) {
-    const TWorkedRow rows[] = {
-        {idBytesEdit, "1024", {"1024", "1.00", "0.00", "0.00"}},
-        {idKEdit, "1.5", {"1,536", "1.5", "0.00", "0.00"}},
-        {idMEdit, "1", {"1,048,576", "1,024.00", "1", "0.00"}},
-        {idGEdit, "1", {"1,073,741,824", "1,048,576.00", "1,024.00", "1"}},
-        {idKEdit, "-1", {"-1,024", "-1", "0.00", "0.00"}},
-        {idBytesEdit, "$400", {"$400", "1.00", "0.00", "0.00"}},
-        {idBytesEdit, "9223372036854775807",
-         {"9223372036854775807", "9,007,199,254,740,992.00", "8,796,093,022,208.00",
-          "8,589,934,592.00"}},
-        {idGEdit, "1e9",
-         {"1.073741824E18", "1,048,576,000,000,000.00", "1,024,000,000,000.00", "1e9"}},
-    };
-    for (const auto& row : rows) {
+    for (const quantilo::TWorkedConversion& worked : quantilo::kWorkedConversions) {
+        const TWorkedRow row{idBytesEdit + worked.Field, worked.Typed,
+                             {worked.Shown[0], worked.Shown[1], worked.Shown[2], worked.Shown[3]}};
         Enter(row.Field, row.Typed);
         EXPECT_TRUE(WaitFor([&] { return Texts() == row.Expected; }))
             << row.Typed << ": " << Texts()[0] << " | " << Texts()[1] << " | " << Texts()[2]
@@ -595,8 +578,8 @@ TEST_F(Window, AnOverflowIsReportedAndChangesNothing) {
 }
 
 TEST_F(Window, TheIconIsInTheNotificationArea) {
-    EXPECT_TRUE(TrayIconExists(Form(), kTrayIconId));
-    EXPECT_FALSE(TrayIconExists(Form(), kTrayIconId + 1));
+    EXPECT_TRUE(TrayIconExists(Form(), TRAY_ICON_ID));
+    EXPECT_FALSE(TrayIconExists(Form(), TRAY_ICON_ID + 1));
 }
 
 // What a trip through the icon must keep.
@@ -728,12 +711,12 @@ TEST_F(Window, ANewTaskbarGetsTheIconAgain) {
     NOTIFYICONDATAA icon{};
     icon.cbSize = sizeof icon;
     icon.hWnd = Form();
-    icon.uID = kTrayIconId;
+    icon.uID = TRAY_ICON_ID;
     ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &icon));
-    ASSERT_FALSE(TrayIconExists(Form(), kTrayIconId));
+    ASSERT_FALSE(TrayIconExists(Form(), TRAY_ICON_ID));
     const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
     for (HWND window : {AppWindow(), Form()}) PostMessageA(window, taskbarCreated, 0, 0);
-    EXPECT_TRUE(WaitFor([] { return TrayIconExists(Form(), kTrayIconId); }));
+    EXPECT_TRUE(WaitFor([] { return TrayIconExists(Form(), TRAY_ICON_ID); }));
 }
 
 // An edit that leaves a box's text as it was is still an edit: select all in
