@@ -39,7 +39,8 @@ TFieldConversion::TFieldConversion(TTextField& bytesEdit, TTextField& kEdit, TTe
 
 void TFieldConversion::BytesEditChange(TTextField*) {
     if (FUpdating) return;
-    const auto count = ReadByteCount(FBytesEdit.GetText());
+    const auto text = FBytesEdit.GetText();
+    const auto count = text ? ReadByteCount(*text) : std::nullopt;
     if (!count) {
         FErrorImages[suBytes - 1]->SetVisible(true);
         return;
@@ -56,7 +57,8 @@ void TFieldConversion::DecimalFieldChange(TSourceUnit source, const TTextField& 
     // The program's own writes are no edits.
     if (FUpdating) return;
     // Read the text, or mark the field.
-    const auto amount = ReadDecimalAmount(field.GetText());
+    const auto text = field.GetText();
+    const auto amount = text ? ReadDecimalAmount(*text) : std::nullopt;
     if (!amount) {
         FErrorImages[source - 1]->SetVisible(true);
         return;

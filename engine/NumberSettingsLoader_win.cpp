@@ -5,20 +5,39 @@
 
 namespace quantilo {
 
-namespace {
-
-// With room for one character and its terminator, a longer value fails.
-std::optional<char> QuerySeparator(LCID locale, LCTYPE item) {
-    char buffer[2] = {};
-    if (GetLocaleInfoA(locale, item, buffer, sizeof buffer) <= 0) return std::nullopt;
-    return buffer[0];  // NUL when the value is empty
+std::optional<std::string> AnsiTextOf(std::wstring_view text) {
+    if (text.empty()) return std::string();
+    const int wideLength = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return std::nullopt;
+    std::string ansi(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), wideLength, ansi.data(), length, nullptr, nullptr);
+    // Converted back, since WC_NO_BEST_FIT_CHARS is refused where the ANSI
+    // code page is UTF-8: any difference is a character with no exact form.
+    std::wstring back(text.size(), L'\0');
+    if (MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, back.data(), wideLength) != wideLength ||
+        back != text)
+        return std::nullopt;
+    return ansi;
 }
 
-// The same for texts in UTF-8, where only an ASCII character is one byte.
-std::optional<char> QueryUtf8Separator(LCID locale, LCTYPE item) {
+namespace {
+
+std::optional<char> AnsiByteOf(char32_t character) {
+    const wchar_t wide = static_cast<wchar_t>(character);
+    const auto ansi = AnsiTextOf(std::wstring_view(&wide, 1));
+    // A double-byte character is no separator of one byte.
+    if (!ansi || ansi->size() != 1) return std::nullopt;
+    return ansi->front();
+}
+
+// With room for one UTF-16 unit and its terminator, a longer value fails.
+// GetLocaleInfoA would answer "?" for a character the ANSI code page lacks.
+std::optional<char> QuerySeparator(LCID locale, LCTYPE item) {
     wchar_t buffer[2] = {};
-    if (GetLocaleInfoW(locale, item, buffer, 2) <= 0 || buffer[0] >= 0x80) return std::nullopt;
-    return static_cast<char>(buffer[0]);
+    if (GetLocaleInfoW(locale, item, buffer, 2) <= 0) return std::nullopt;
+    if (buffer[0] == L'\0') return '\0';  // an empty value
+    return SeparatorInTexts(buffer[0], AnsiByteOf);
 }
 
 }  // namespace
@@ -27,12 +46,6 @@ void LoadNumberSettings() {
     const LCID locale = GetThreadLocale();
     StoreSeparators(QuerySeparator(locale, LOCALE_STHOUSAND),
                     QuerySeparator(locale, LOCALE_SDECIMAL));
-}
-
-void LoadUtf8NumberSettings() {
-    const LCID locale = GetThreadLocale();
-    StoreSeparators(QueryUtf8Separator(locale, LOCALE_STHOUSAND),
-                    QueryUtf8Separator(locale, LOCALE_SDECIMAL));
 }
 
 void RefreshNumberSettings() {
