@@ -5,28 +5,28 @@
 
 namespace quantilo {
 
+// WC_NO_BEST_FIT_CHARS and the report of a missing character are refused
+// for UTF-8, which the ANSI code page can be and which holds every character.
 std::optional<std::string> AnsiTextOf(std::wstring_view text) {
     if (text.empty()) return std::string();
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
     const int wideLength = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return std::nullopt;
+    const int length = WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, nullptr, 0, nullptr,
+                                           utf8 ? nullptr : &usedDefault);
+    if (length <= 0 || usedDefault) return std::nullopt;
     std::string ansi(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), wideLength, ansi.data(), length, nullptr, nullptr);
-    // Converted back, since WC_NO_BEST_FIT_CHARS is refused where the ANSI
-    // code page is UTF-8: any difference is a character with no exact form.
-    std::wstring back(text.size(), L'\0');
-    if (MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, back.data(), wideLength) != wideLength ||
-        back != text)
-        return std::nullopt;
+    WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, ansi.data(), length, nullptr, nullptr);
     return ansi;
 }
 
 namespace {
 
+// A double-byte character is no separator of one byte.
 std::optional<char> AnsiByteOf(char32_t character) {
     const wchar_t wide = static_cast<wchar_t>(character);
     const auto ansi = AnsiTextOf(std::wstring_view(&wide, 1));
-    // A double-byte character is no separator of one byte.
     if (!ansi || ansi->size() != 1) return std::nullopt;
     return ansi->front();
 }

@@ -3,6 +3,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "toolkit/Form.h"
 #include "toolkit/Win32Error.h"
@@ -26,19 +28,19 @@ constexpr int kCaretWidth = 1;
 
 // The box holds UTF-16. Read through the ANSI code page's best fit, a pasted
 // U+FF11 would be "1" and U+221E "8": a text with a character the code page
-// lacks has no ANSI form. Converted back to find one, as WC_NO_BEST_FIT_CHARS
-// is refused where the ANSI code page is UTF-8.
-std::optional<std::string> AnsiTextOf(const std::wstring& text) {
+// lacks has no ANSI form. UTF-8, which holds every character, takes neither
+// the flag nor the report.
+std::optional<std::string> AnsiTextOf(std::wstring_view text) {
     if (text.empty()) return std::string();
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
     const int wideLength = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return std::nullopt;
+    const int length = WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, nullptr, 0, nullptr,
+                                           utf8 ? nullptr : &usedDefault);
+    if (length <= 0 || usedDefault) return std::nullopt;
     std::string ansi(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), wideLength, ansi.data(), length, nullptr, nullptr);
-    std::wstring back(text.size(), L'\0');
-    if (MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, back.data(), wideLength) != wideLength ||
-        back != text)
-        return std::nullopt;
+    WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, ansi.data(), length, nullptr, nullptr);
     return ansi;
 }
 
@@ -87,8 +89,9 @@ void TEdit::Notify(WORD code) {
 void TEdit::TextChanged() {
     if (!FWriting) {
         const int length = GetWindowTextLengthW(Handle());
-        std::wstring shown(static_cast<std::size_t>(length) + 1, L'\0');
-        shown.resize(static_cast<std::size_t>(GetWindowTextW(Handle(), shown.data(), length + 1)));
+        std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
+        const std::wstring_view shown(buffer.data(),
+                                      static_cast<std::size_t>(GetWindowTextW(Handle(), buffer.data(), length + 1)));
         FText = AnsiTextOf(shown);
         // Before OnChange, whose failure may end the notification.
         ShowFromTheStartIfItFits(shown);
@@ -101,7 +104,7 @@ void TEdit::TextChanged() {
 // short text replacing a long one scrolled by a few characters stayed
 // scrolled, and showed nothing of itself. A caret put at the start scrolls
 // back; the caret then goes back where the edit left it.
-void TEdit::ShowFromTheStartIfItFits(const std::wstring& shown) {
+void TEdit::ShowFromTheStartIfItFits(std::wstring_view shown) {
     if (SendMessageA(Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) == 0) return;
     DWORD start = 0;
     DWORD end = 0;

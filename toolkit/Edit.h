@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/Control.h"
@@ -49,7 +50,7 @@ private:
     bool PreprocessMessage(const MSG& message) override;
     void MessageHandled(const MSG& message) override;
     void TextChanged();
-    void ShowFromTheStartIfItFits(const std::wstring& shown);
+    void ShowFromTheStartIfItFits(std::wstring_view shown);
     HFONT Font() const;
     bool KeyDown(WPARAM wParam);
     void LeftButtonUp(const MSG& message);
