@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -898,27 +899,48 @@ TEST_F(Window, PastedLookAlikesMarkTheBoxAndChangeNothingElse) {
     }
 }
 
+// The text in the ANSI code page, where it holds every character exactly.
+bool InAnsiCodePage(const std::wstring& text, std::string& ansi) {
+    BOOL usedDefault = FALSE;
+    char buffer[64] = {};
+    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                           buffer, sizeof buffer, nullptr, &usedDefault);
+    ansi.assign(buffer, static_cast<std::size_t>(std::max(length, 0)));
+    return length > 0 && !usedDefault;
+}
+
 // Typed, a character goes through the program's ANSI message loop: WM_CHAR
 // is taken out of the queue in the ANSI code page and handed back to the
-// UTF-16 box. Whatever the box then shows is what it converts, as if that
-// were pasted.
+// UTF-16 box. Whatever the box then shows is what it converts: a text of
+// the code page as that text pasted, one with a character it lacks as no
+// number.
 TEST_F(Window, ATypedCharacterOutsideTheCodePageConvertsAsTheBoxShowsIt) {
     for (const wchar_t typed : {L'\uFF11', L'\u221E', L'\u2212', L'\u2074', L'\u4E00'}) {
         SCOPED_TRACE(CodePoints(std::wstring(1, typed)));
         StartFrom1024();
+        TWindowState expected = State();
         Click(idKEdit);
         SendUnicodeChar(typed);
         ASSERT_TRUE(WaitFor([] { return WindowTextW(Control(idKEdit)) != L"1.00"; }));
         const std::wstring shown = WindowTextW(Control(idKEdit));
         std::printf("typed %s: the box shows %s\n", CodePoints(std::wstring(1, typed)).c_str(),
                     CodePoints(shown).c_str());
-        ASSERT_TRUE(WaitFor([] { return Text(idBytesEdit) != "1024" || Marks()[1]; }));
         const TWindowState typedState = State();
 
-        StartFrom1024();
-        ASSERT_TRUE(PasteInto(idKEdit, shown));
-        EXPECT_TRUE(WaitFor([&] { return State() == typedState; }, std::chrono::seconds(2)))
-            << "typed: " << Described(typedState) << "\npasted: " << Described(State());
+        std::string ansi;
+        if (InAnsiCodePage(shown, ansi)) {
+            StartFrom1024();
+            SetClipboardText(ansi);
+            Click(idKEdit);
+            Press('V', false, true);
+            ASSERT_TRUE(WaitFor([&] { return Text(idKEdit) == ansi; }));
+            expected = State();
+        } else {
+            expected.Texts[1] = typedState.Texts[1];
+            expected.Marks[1] = true;
+        }
+        EXPECT_EQ(typedState, expected) << "typed: " << Described(typedState)
+                                        << "\nexpected: " << Described(expected);
     }
 }
 
