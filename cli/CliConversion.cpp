@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "engine/NumberSettings.h"
+
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -27,7 +29,63 @@ std::optional<TSourceUnit> UnitFromName(std::string_view name) {
     return std::nullopt;
 }
 
+#ifdef _WIN32
+namespace {
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A UTF-8 text in the ANSI code page, or nullopt for a character that has no
+// exact form there or a byte that is no UTF-8.
+std::optional<std::string> AnsiFromUtf8(std::string_view text) {
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (length <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+    return AnsiTextOf(wide);
+}
+
+std::string Utf8FromAnsi(std::string_view text) {
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size)));
+    const int wideLength = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+}  // namespace
+
 TOutcome TEntryConverter::Convert(TSourceUnit unit, std::string_view text) {
+    FTextsInUtf8 = false;
+    std::optional<std::string> ansi;
+    if (!IsAscii(text) && !(ansi = AnsiFromUtf8(text))) return TOutcome::Invalid;
+    const TOutcome outcome = ConvertFieldText(unit, ansi ? *ansi : text);
+    // Only the separators can be beyond ASCII in the texts the fields got.
+    const char separators[] = {NumberSettings.DecimalChar, NumberSettings.ThousandsChar};
+    if (outcome == TOutcome::Converted && !IsAscii(std::string_view(separators, 2))) {
+        for (int i = 0; i < 4; ++i) FUtf8Texts[i] = Utf8FromAnsi(FFields.Fields[i].Text());
+        FTextsInUtf8 = true;
+    }
+    return outcome;
+}
+
+const std::string& TEntryConverter::Text(int field) const {
+    return FTextsInUtf8 ? FUtf8Texts[field] : FFields.Fields[field].Text();
+}
+#else
+TOutcome TEntryConverter::Convert(TSourceUnit unit, std::string_view text) {
+    return ConvertFieldText(unit, text);
+}
+
+const std::string& TEntryConverter::Text(int field) const { return FFields.Fields[field].Text(); }
+#endif
+
+TOutcome TEntryConverter::ConvertFieldText(TSourceUnit unit, std::string_view text) {
     FFields.Clear();
     TMemoryField& source = FFields.Field(unit);
     try {

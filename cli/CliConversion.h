@@ -17,15 +17,26 @@ enum class TOutcome { Converted, Invalid, Overflow };
 std::optional<TSourceUnit> UnitFromName(std::string_view name);
 
 // Four empty fields that one entry at a time is typed into, as in the window.
+// On Windows the tool's texts are UTF-8 and the fields', as the window's, are
+// in the ANSI code page, with the window's separators: a character the code
+// page lacks is none of the entry syntax's, and a no-break space the
+// separators became is U+00A0 in both programs.
 class TEntryConverter {
 public:
     // Types `text` into the field `unit` of emptied fields.
     TOutcome Convert(TSourceUnit unit, std::string_view text);
     // The four texts after a conversion: Bytes, KiB, MiB, GiB.
-    const std::string& Text(int field) const { return FFields.Fields[field].Text(); }
+    const std::string& Text(int field) const;
 
 private:
+    TOutcome ConvertFieldText(TSourceUnit unit, std::string_view text);
+
     TMemoryFieldSet FFields;
+#ifdef _WIN32
+    // The texts in UTF-8 after a conversion that wrote a separator beyond ASCII.
+    std::array<std::string, 4> FUtf8Texts;
+    bool FTextsInUtf8 = false;
+#endif
 };
 
 // The longest batch line, its line end not counted; a longer one is answered

@@ -110,11 +110,12 @@ std::string Quoted(std::string_view text) {
     return quoted + "'";
 }
 
-// One line to standard error. Messages are UTF-8; a Windows console is
-// given them as UTF-16, so that they show whatever its code page.
-void WriteMessage(const std::string& line) {
+// One line to standard output or error. The tool's texts are UTF-8; a
+// Windows console is given them as UTF-16, so that they show whatever its
+// code page (a no-break space among them).
+void WriteLine(std::FILE* stream, const std::string& line) {
 #ifdef _WIN32
-    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    const HANDLE console = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (GetConsoleMode(console, &mode)) {
         const std::string text = line + "\r\n";
@@ -122,12 +123,15 @@ void WriteMessage(const std::string& line) {
         std::wstring wide(static_cast<std::size_t>(size), L'\0');
         const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), size);
         DWORD written = 0;
+        std::fflush(stream);  // after what the C library holds
         WriteConsoleW(console, wide.data(), static_cast<DWORD>(length), &written, nullptr);
         return;
     }
 #endif
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stream, "%s\n", line.c_str());
 }
+
+void WriteMessage(const std::string& line) { WriteLine(stderr, line); }
 
 int UsageError(const std::string& message) {
     WriteMessage("quantilo-cli: " + message);
@@ -205,7 +209,11 @@ int ConvertOne(std::string_view unitName, std::string_view text) {
     case cli::TOutcome::Converted: break;
     }
     static constexpr const char* kLabels[] = {"Bytes", "KiB", "MiB", "GiB"};
-    for (int i = 0; i < 4; ++i) std::printf("%-6s %s\n", kLabels[i], converter.Text(i).c_str());
+    for (int i = 0; i < 4; ++i) {
+        char label[8];
+        std::snprintf(label, sizeof label, "%-6s ", kLabels[i]);
+        WriteLine(stdout, label + converter.Text(i));
+    }
     return FinishOutput();
 }
 
@@ -230,11 +238,7 @@ int Run(std::vector<std::string> args) {
     // The window program's arithmetic, whatever word the process started with.
     x87::Reset();
     x87::SetControlWord(x87::kProgramControlWord);
-#ifdef _WIN32
-    LoadUtf8NumberSettings();
-#else
     LoadNumberSettings();
-#endif
 
     // A start without even the program's name still reads no operand.
     if (args.empty()) args.emplace_back();

@@ -59,8 +59,10 @@ TFieldConversion::TFieldConversion(TTextField& bytesEdit, TTextField& kEdit, TTe
 void TFieldConversion::FieldChange(TSourceUnit source) {
     // The program's own writes are no edits.
     if (FUpdating) return;
-    // Read the text, or mark the field.
-    const std::optional<long double> bytes = ByteValueOf(source, FEdits[source - 1]->GetText());
+    // Read the text, or mark the field; a text with a character the fields'
+    // character set lacks is none the readers take.
+    const std::optional<std::string_view> text = FEdits[source - 1]->GetText();
+    const std::optional<long double> bytes = text ? ByteValueOf(source, *text) : std::nullopt;
     if (!bytes) {
         FErrorImages[source - 1]->SetVisible(true);
         return;

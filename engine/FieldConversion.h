@@ -4,18 +4,21 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string_view>
 
 namespace quantilo {
 
 enum TSourceUnit { suBytes = 1, suKiB = 2, suMiB = 3, suGiB = 4 };
 
-// A field's text. GetText's view holds until the text is next set. SetText
-// raises the field's change notification once, before it returns, when the
-// text differs from the one held, and never otherwise.
+// A field's text. GetText's view holds until the text is next set; it is
+// nullopt while the field holds a character that the fields' 8-bit character
+// set lacks, which no reader accepts. SetText raises the field's change
+// notification once, before it returns, when the text differs from the one
+// held, and never otherwise.
 class TTextField {
 public:
-    virtual std::string_view GetText() const = 0;
+    virtual std::optional<std::string_view> GetText() const = 0;
     virtual void SetText(std::string_view text) = 0;
 
 protected:

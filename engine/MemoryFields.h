@@ -13,7 +13,7 @@ class TMemoryField final : public TTextField {
 public:
     std::function<void()> OnChange;
 
-    std::string_view GetText() const override { return FText; }
+    std::optional<std::string_view> GetText() const override { return FText; }
     const std::string& Text() const { return FText; }
     // Empty again, without a change notification.
     void Clear() { FText.clear(); }

@@ -1,6 +1,10 @@
 #include "engine/NumberSettings.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/NumberSettingsRules.h"
+#include "engine/UnicodeSpaces.h"
 
 namespace quantilo {
 
@@ -18,6 +22,19 @@ void StoreSeparators(std::optional<char> thousands, std::optional<char> decimal)
     const bool fellBack = !thousands || !regionalDecimal;
     if (fellBack && NumberSettings.ThousandsChar == NumberSettings.DecimalChar)
         NumberSettings.ThousandsChar = '\0';
+}
+
+bool IsUnicodeSpace(char32_t character) {
+    return std::binary_search(std::begin(kUnicodeSpaces), std::end(kUnicodeSpaces), character);
+}
+
+std::optional<char> SeparatorInTexts(char32_t separator, TByteInTexts byteInTexts) {
+    if (const auto byte = byteInTexts(separator)) return byte;
+    // "?" for a narrow space would be a separator no one chose; a space of
+    // another width still groups the digits as the user asked.
+    if (!IsUnicodeSpace(separator)) return std::nullopt;
+    constexpr char32_t kNoBreakSpace = 0x00A0;
+    return byteInTexts(kNoBreakSpace).value_or(' ');
 }
 
 }  // namespace quantilo

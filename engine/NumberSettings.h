@@ -1,6 +1,12 @@
 // The two regional separators the fields are read and written with.
 #pragma once
 
+#ifdef _WIN32
+#include <optional>
+#include <string>
+#include <string_view>
+#endif
+
 namespace quantilo {
 
 // Either character may be NUL: the regional value was empty.
@@ -22,9 +28,10 @@ extern TNumberSettings NumberSettings;
 void LoadNumberSettings();
 
 #ifdef _WIN32
-// As LoadNumberSettings, for texts in UTF-8 rather than the ANSI code page
-// (the console tool's): a separator outside ASCII is more than one byte there.
-void LoadUtf8NumberSettings();
+// A UTF-16 text in the ANSI code page, the character set of the separators
+// and of the window's texts; nullopt when a character has no exact form
+// there (the code page's best fit would give "1" for U+FF11).
+std::optional<std::string> AnsiTextOf(std::wstring_view text);
 #endif
 
 // Switches the thread to the user's current default locale, then loads.

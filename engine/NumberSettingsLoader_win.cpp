@@ -5,20 +5,39 @@
 
 namespace quantilo {
 
-namespace {
-
-// With room for one character and its terminator, a longer value fails.
-std::optional<char> QuerySeparator(LCID locale, LCTYPE item) {
-    char buffer[2] = {};
-    if (GetLocaleInfoA(locale, item, buffer, sizeof buffer) <= 0) return std::nullopt;
-    return buffer[0];  // NUL when the value is empty
+// WC_NO_BEST_FIT_CHARS and the report of a missing character are refused
+// for UTF-8, which the ANSI code page can be and which holds every character.
+std::optional<std::string> AnsiTextOf(std::wstring_view text) {
+    if (text.empty()) return std::string();
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    const int wideLength = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, nullptr, 0, nullptr,
+                                           utf8 ? nullptr : &usedDefault);
+    if (length <= 0 || usedDefault) return std::nullopt;
+    std::string ansi(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, ansi.data(), length, nullptr, nullptr);
+    return ansi;
 }
 
-// The same for texts in UTF-8, where only an ASCII character is one byte.
-std::optional<char> QueryUtf8Separator(LCID locale, LCTYPE item) {
+namespace {
+
+// A double-byte character is no separator of one byte.
+std::optional<char> AnsiByteOf(char32_t character) {
+    const wchar_t wide = static_cast<wchar_t>(character);
+    const auto ansi = AnsiTextOf(std::wstring_view(&wide, 1));
+    if (!ansi || ansi->size() != 1) return std::nullopt;
+    return ansi->front();
+}
+
+// With room for one UTF-16 unit and its terminator, a longer value fails.
+// GetLocaleInfoA would answer "?" for a character the ANSI code page lacks.
+std::optional<char> QuerySeparator(LCID locale, LCTYPE item) {
     wchar_t buffer[2] = {};
-    if (GetLocaleInfoW(locale, item, buffer, 2) <= 0 || buffer[0] >= 0x80) return std::nullopt;
-    return static_cast<char>(buffer[0]);
+    if (GetLocaleInfoW(locale, item, buffer, 2) <= 0) return std::nullopt;
+    if (buffer[0] == L'\0') return '\0';  // an empty value
+    return SeparatorInTexts(buffer[0], AnsiByteOf);
 }
 
 }  // namespace
@@ -27,12 +46,6 @@ void LoadNumberSettings() {
     const LCID locale = GetThreadLocale();
     StoreSeparators(QuerySeparator(locale, LOCALE_STHOUSAND),
                     QuerySeparator(locale, LOCALE_SDECIMAL));
-}
-
-void LoadUtf8NumberSettings() {
-    const LCID locale = GetThreadLocale();
-    StoreSeparators(QueryUtf8Separator(locale, LOCALE_STHOUSAND),
-                    QueryUtf8Separator(locale, LOCALE_SDECIMAL));
 }
 
 void RefreshNumberSettings() {

@@ -103,6 +103,36 @@ TEST(Batch, LinesUpToTheLimitAndNoLonger) {
               "error\nok\t2,048\t2\t0.00\t0.00\nerror\nerror\n");
 }
 
+// A separator beyond ASCII, as the window's loader gives it (a no-break
+// space, 0xA0 in the ANSI code page), and texts beyond ASCII. On Windows the
+// tool's UTF-8 meets the window's ANSI texts: the no-break space is U+00A0
+// in and out, and a character the code page lacks is no character of the
+// syntax. Elsewhere the texts are the locale's bytes, taken as they are.
+TEST(Batch, SeparatorsAndTextsBeyondAscii) {
+    const TNumberSettingsScope separators('\xA0', '.');
+    const std::string input =
+        "bytes\t1048576\n"
+        "kib\t1\xC2\xA0" "5\n"       // U+00A0 as the decimal separator
+        "kib\t1\xA0" "5\n"            // the byte 0xA0 alone
+        "kib\t\xEF\xBC\x91\n"         // U+FF11, full-width 1
+        "bytes\t\xE2\x88\x9E\n";      // U+221E, infinity
+#ifdef _WIN32
+    EXPECT_EQ(RunBatchOn(input),
+              "ok\t1048576\t1.024\xC2\xA0" "00\t1\xC2\xA0" "00\t0\xC2\xA0" "00\n"
+              "ok\t1.536\t1\xC2\xA0" "5\t0\xC2\xA0" "00\t0\xC2\xA0" "00\n"
+              "invalid\n"
+              "invalid\n"
+              "invalid\n");
+#else
+    EXPECT_EQ(RunBatchOn(input),
+              "ok\t1048576\t1.024\xA0" "00\t1\xA0" "00\t0\xA0" "00\n"
+              "invalid\n"
+              "ok\t1.536\t1\xA0" "5\t0\xA0" "00\t0\xA0" "00\n"
+              "invalid\n"
+              "invalid\n");
+#endif
+}
+
 TEST(UnitFromName, AnyCaseOfTheFourNames) {
     EXPECT_EQ(UnitFromName("bytes"), suBytes);
     EXPECT_EQ(UnitFromName("KiB"), suKiB);

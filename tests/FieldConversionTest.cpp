@@ -124,7 +124,7 @@ class TFailingField final : public TTextField {
 public:
     TMemoryField Inner;
     bool FailNextWrite = false;
-    std::string_view GetText() const override { return Inner.GetText(); }
+    std::optional<std::string_view> GetText() const override { return Inner.GetText(); }
     void SetText(std::string_view text) override {
         if (FailNextWrite) {
             FailNextWrite = false;
@@ -154,6 +154,55 @@ TEST(FieldConversionFailure, AFailedWriteKeepsEarlierFieldsAndResetsTheGuard) {
     EXPECT_EQ(kib.GetText(), "3.00");
     EXPECT_EQ(mib.GetText(), "0.00");
     EXPECT_EQ(gib.GetText(), "0.00");
+}
+
+// A field whose text holds a character the fields' 8-bit set lacks, as an
+// edit box does after a paste of U+FF11: no reader sees a text there.
+class TOutsideTheSetField final : public TTextField {
+public:
+    TMemoryField Inner;
+    bool HoldsOutsideCharacter = false;
+    std::optional<std::string_view> GetText() const override {
+        if (HoldsOutsideCharacter) return std::nullopt;
+        return Inner.GetText();
+    }
+    void SetText(std::string_view text) override {
+        HoldsOutsideCharacter = false;
+        Inner.SetText(text);
+    }
+    // An edit that leaves a character outside the set in the field.
+    void EditToOutsideCharacter() {
+        HoldsOutsideCharacter = true;
+        Inner.OnChange();
+    }
+};
+
+TEST(FieldConversionOutsideTheSet, MarksTheFieldAndLeavesTheOthers) {
+    const TNumberSettingsScope separators('.', ',');
+    for (const TSourceUnit unit : {suBytes, suKiB, suMiB, suGiB}) {
+        SCOPED_TRACE(unit);
+        TOutsideTheSetField fields[4];
+        TMemoryMark marks[4];
+        TFieldConversion conversion(fields[0], fields[1], fields[2], fields[3], marks[0],
+                                    marks[1], marks[2], marks[3]);
+        for (const TSourceUnit field : {suBytes, suKiB, suMiB, suGiB})
+            fields[field - 1].Inner.OnChange = [&conversion, field] { conversion.FieldChange(field); };
+        const auto texts = [&] {
+            return TTexts{fields[0].Inner.Text(), fields[1].Inner.Text(), fields[2].Inner.Text(),
+                          fields[3].Inner.Text()};
+        };
+        const auto shownMarks = [&] {
+            return TMarks{marks[0].Visible, marks[1].Visible, marks[2].Visible, marks[3].Visible};
+        };
+
+        fields[0].SetText("1048576");
+        const TTexts before = texts();
+        fields[unit - 1].EditToOutsideCharacter();
+        TMarks expected{};
+        expected[unit - 1] = true;
+        EXPECT_EQ(shownMarks(), expected);
+        EXPECT_EQ(texts(), before);
+    }
 }
 
 }  // namespace

@@ -12,24 +12,24 @@ namespace quantilo {
 namespace {
 
 // Overrides one of the user's separators for a test case, the way the
-// regional settings do (SetLocaleInfoA writes HKCU\Control Panel\International),
+// regional settings do (SetLocaleInfo writes HKCU\Control Panel\International),
 // and puts the value seen before back after it.
 class TRegionalOverride {
 public:
-    TRegionalOverride(LCTYPE item, const char* value) : FItem(item) {
-        char old[16] = {};
-        GetLocaleInfoA(LOCALE_USER_DEFAULT, item, old, sizeof old);
+    TRegionalOverride(LCTYPE item, const wchar_t* value) : FItem(item) {
+        wchar_t old[16] = {};
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, item, old, 16);
         FOld = old;
         Set(value);
     }
     ~TRegionalOverride() { Set(FOld.c_str()); }
-    void Set(const char* value) { EXPECT_TRUE(SetLocaleInfoA(LOCALE_USER_DEFAULT, FItem, value)); }
+    void Set(const wchar_t* value) { EXPECT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, FItem, value)); }
     TRegionalOverride(const TRegionalOverride&) = delete;
     TRegionalOverride& operator=(const TRegionalOverride&) = delete;
 
 private:
     LCTYPE FItem;
-    std::string FOld;
+    std::wstring FOld;
 };
 
 struct TSeparators {
@@ -55,19 +55,19 @@ TEST(NumberSettingsLoader, TakesTheUserLocalesOwnSeparators) {
 }
 
 TEST(NumberSettingsLoader, OneCharacterOverridesAreTaken) {
-    const TRegionalOverride decimal(LOCALE_SDECIMAL, "/");
-    const TRegionalOverride thousands(LOCALE_STHOUSAND, "'");
+    const TRegionalOverride decimal(LOCALE_SDECIMAL, L"/");
+    const TRegionalOverride thousands(LOCALE_STHOUSAND, L"'");
     EXPECT_EQ(Refreshed(), (TSeparators{'/', '\''}));
 }
 
 TEST(NumberSettingsLoader, EmptyThousandsIsNulButEmptyDecimalTakesTheDefault) {
     {
-        const TRegionalOverride thousands(LOCALE_STHOUSAND, "");
+        const TRegionalOverride thousands(LOCALE_STHOUSAND, L"");
         EXPECT_EQ(Refreshed(), (TSeparators{',', '\0'}));
     }
     {
         // The default "." would be the thousands separator too: no grouping.
-        const TRegionalOverride decimal(LOCALE_SDECIMAL, "");
+        const TRegionalOverride decimal(LOCALE_SDECIMAL, L"");
         EXPECT_EQ(Refreshed(), (TSeparators{'.', '\0'}));
     }
 }
@@ -75,47 +75,64 @@ TEST(NumberSettingsLoader, EmptyThousandsIsNulButEmptyDecimalTakesTheDefault) {
 TEST(NumberSettingsLoader, ALongValueTakesItsDefaultUnlessThatIsTheOtherSeparator) {
     {
         // The default "," is the decimal separator: no grouping instead.
-        const TRegionalOverride thousands(LOCALE_STHOUSAND, "..");
+        const TRegionalOverride thousands(LOCALE_STHOUSAND, L"..");
         EXPECT_EQ(Refreshed(), (TSeparators{',', '\0'}));
     }
     {
-        const TRegionalOverride decimal(LOCALE_SDECIMAL, "<>");
+        const TRegionalOverride decimal(LOCALE_SDECIMAL, L"<>");
         EXPECT_EQ(Refreshed(), (TSeparators{'.', '\0'}));
     }
     {
-        const TRegionalOverride decimal(LOCALE_SDECIMAL, ";");
-        const TRegionalOverride thousands(LOCALE_STHOUSAND, "..");
+        const TRegionalOverride decimal(LOCALE_SDECIMAL, L";");
+        const TRegionalOverride thousands(LOCALE_STHOUSAND, L"..");
         EXPECT_EQ(Refreshed(), (TSeparators{';', ','}));
     }
 }
 
-TEST(NumberSettingsLoader, Utf8SeparatorsAreAsciiOnly) {
-    const TRegionalOverride decimal(LOCALE_SDECIMAL, ",");
-    {
-        // A no-break space is one byte in the ANSI code page, two in UTF-8.
-        const TRegionalOverride thousands(LOCALE_STHOUSAND, "\xA0");
-        EXPECT_EQ(Refreshed(), (TSeparators{',', '\xA0'}));
-        NumberSettings = TNumberSettings{'?', '?'};
-        LoadUtf8NumberSettings();
-        EXPECT_EQ((TSeparators{NumberSettings.DecimalChar, NumberSettings.ThousandsChar}),
-                  (TSeparators{',', '\0'}));
+struct TOutsideCase {
+    const wchar_t* Thousands;
+    const wchar_t* Decimal;
+    TSeparators Expected;
+};
+
+// The ANSI code page here is Windows-1252, with a no-break space at 0xA0.
+// GetLocaleInfoA would answer "?" for every character it lacks.
+TEST(NumberSettingsLoader, SeparatorsTheCodePageLacksAreNeverAQuestionMark) {
+    ASSERT_EQ(GetACP(), 1252u);
+    const TOutsideCase cases[] = {
+        // Held by the code page: taken as they are.
+        {L"\u00A0", L",", {',', '\xA0'}},
+        {L"\u2019", L".", {'.', '\x92'}},  // right single quotation mark
+        // Spaces of other widths: the no-break space, in either role.
+        {L"\u202F", L",", {',', '\xA0'}},
+        {L"\u2009", L",", {',', '\xA0'}},
+        {L"\u3000", L".", {'.', '\xA0'}},
+        {L"'", L"\u2009", {'\xA0', '\''}},
+        // Anything else takes its default, no grouping where that is the
+        // other separator.
+        {L"\u066C", L".", {'.', ','}},
+        {L"\u066C", L",", {',', '\0'}},
+        {L"\u2212", L".", {'.', ','}},  // "-" by best fit
+        {L".", L"\u066B", {'.', '\0'}},
+        {L"'", L"\uFF0E", {'.', '\''}},  // full-width full stop, "." by best fit
+    };
+    for (const auto& c : cases) {
+        const TRegionalOverride thousands(LOCALE_STHOUSAND, c.Thousands);
+        const TRegionalOverride decimal(LOCALE_SDECIMAL, c.Decimal);
+        EXPECT_EQ(Refreshed(), c.Expected) << std::hex << static_cast<unsigned>(c.Thousands[0]) << " "
+                                           << static_cast<unsigned>(c.Decimal[0]);
     }
-    const TRegionalOverride thousands(LOCALE_STHOUSAND, "'");
-    NumberSettings = TNumberSettings{'?', '?'};
-    LoadUtf8NumberSettings();
-    EXPECT_EQ((TSeparators{NumberSettings.DecimalChar, NumberSettings.ThousandsChar}),
-              (TSeparators{',', '\''}));
 }
 
 TEST(NumberSettingsLoader, RefreshPicksUpAChangeMadeWhileRunning) {
-    TRegionalOverride decimal(LOCALE_SDECIMAL, ";");
+    TRegionalOverride decimal(LOCALE_SDECIMAL, L";");
     EXPECT_EQ(Refreshed(), (TSeparators{';', '.'}));
-    decimal.Set(":");
+    decimal.Set(L":");
     EXPECT_EQ(Refreshed(), (TSeparators{':', '.'}));
 }
 
 TEST(NumberSettingsLoader, LoadReadsTheThreadsLocaleAndRefreshTheUsers) {
-    const TRegionalOverride decimal(LOCALE_SDECIMAL, ";");
+    const TRegionalOverride decimal(LOCALE_SDECIMAL, L";");
     const LCID englishUS = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
     ASSERT_TRUE(SetThreadLocale(englishUS));
     EXPECT_EQ(Loaded(), (TSeparators{'.', ','}));

@@ -234,20 +234,68 @@ out=$($cli --decimal=. --thousands=, kib 1.5 | tr -d '\r')
 out=$($cli --decimal=, --thousands= bytes 1048576 | tr -d '\r' | sed -n 2p)
 [ "$out" = "KiB    1024,00" ] || fail "a NUL thousands separator printed: $out"
 
-# 3. Without options, the user's regional separators. fr_FR's thousands
-# separator, U+202F, is not one byte, and its default, ",", is the decimal
-# one: no grouping. A locale that cannot be loaded is the C locale.
+# 3. Without options, the user's regional separators. glibc's fr_FR
+# thousands separator, U+202F, is not one byte, and its default, ",", is the
+# decimal one: no grouping. Wine's is U+00A0, which the window writes as the
+# ANSI code page's no-break space, and the tool as U+00A0 in UTF-8. A locale
+# that cannot be loaded is the C locale.
+nbsp=$(printf '\302\240')
 if [ -z "${QUANTILO_NO_LOCALES:-}" ]; then
   out=$(LANG=de_DE.UTF-8 LC_ALL= $cli kib 1,5 | tr -d '\r' | sed -n 1p)
   [ "$out" = "Bytes  1.536" ] || fail "LANG=de_DE.UTF-8 kib 1,5 printed: $out"
   out=$(LANG=fr_FR.UTF-8 LC_ALL= $cli mib 1,5 | tr -d '\r' | sed -n 2p)
-  [ "$out" = "KiB    1536,00" ] || fail "LANG=fr_FR.UTF-8 mib 1,5 printed: $out"
+  case $cli in
+    *wine*) expected="KiB    1${nbsp}536,00" ;;
+    *) expected="KiB    1536,00" ;;
+  esac
+  [ "$out" = "$expected" ] || fail "LANG=fr_FR.UTF-8 mib 1,5 printed: $out"
   case $cli in
     *wine*) ;;  # Wine takes an unknown locale for en-US
     *) out=$(LANG=xx_NOWHERE.UTF-8 LC_ALL= $cli mib 1.5 2>&1 | tr -d '\r' | sed -n 2p)
        [ "$out" = "KiB    1536.00" ] || fail "LANG=xx_NOWHERE.UTF-8 mib 1.5 printed: $out" ;;
   esac
 fi
+
+# 3a. Windows: regional separators the ANSI code page lacks, as user
+# overrides (each process reads them at its start). The tool writes what
+# the window writes: a space of any width as the no-break space, U+00A0;
+# any other character takes its default, no grouping where that is the
+# other separator. Set and read under one locale: Wine rewrites the
+# overrides when a process starts under another.
+case $cli in
+  *wine*)
+    wine_runner=${cli% *}
+    international='HKCU\Control Panel\International'
+    override() {
+      LANG=en_US.UTF-8 LC_ALL= $wine_runner reg add "$international" /v "$1" /t REG_SZ /d "$2" /f \
+        >/dev/null 2>&1 || fail "cannot set $1"
+    }
+    forget_overrides() {
+      for value in sThousand sDecimal; do
+        LANG=en_US.UTF-8 LC_ALL= $wine_runner reg delete "$international" /v $value /f >/dev/null 2>&1
+      done
+    }
+    trap 'forget_overrides; rm -rf "$scratch"' EXIT
+    while IFS='|' read -r thousands decimal unit text line expected; do
+      override sThousand "$(printf "$thousands")"
+      override sDecimal "$(printf "$decimal")"
+      expected=$(printf "$expected")
+      out=$(LANG=en_US.UTF-8 LC_ALL= $cli "$unit" "$(printf "$text")" | tr -d '\r' | sed -n "${line}p")
+      [ "$out" = "$expected" ] ||
+        fail "separators $thousands and $decimal: $unit $text printed '$out', not '$expected'"
+    done <<'TABLE'
+\342\200\257|.|bytes|1048576|2|KiB    1\302\240024.00
+\342\200\211|.|bytes|1048576|2|KiB    1\302\240024.00
+\343\200\200|.|mib|1|1|Bytes  1\302\240048\302\240576
+.|\342\200\211|kib|1\302\2405|1|Bytes  1.536
+.|\342\200\211|bytes|1048576|2|KiB    1.024\302\24000
+\331\254|.|bytes|1048576|2|KiB    1,024.00
+\331\254|,|bytes|1048576|2|KiB    1024,00
+'|\331\253|bytes|1048576|2|KiB    1'024.00
+TABLE
+    forget_overrides
+    ;;
+esac
 
 # 4. A million lines in one run, and a line longer than any buffer.
 count=$(awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "bytes\t%d\n", i }' |

@@ -3,6 +3,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "toolkit/Form.h"
 #include "toolkit/Win32Error.h"
@@ -13,7 +15,7 @@ TEdit::TEdit(TForm& owner, int id, TBounds design, const TFontDesign* font)
     : TControl(owner, id, design, font) {}
 
 HWND TEdit::CreateWindowHandle(const TControlMaking& making) {
-    HWND edit = CreateChild(making.Parent, making.Bounds, "EDIT", FText.c_str(),
+    HWND edit = CreateChild(making.Parent, making.Bounds, "EDIT", FText ? FText->c_str() : "",
                             WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE);
     SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);  // no limit beyond the control's own
     return edit;
@@ -23,6 +25,24 @@ namespace {
 
 // The caret after the last character takes a pixel column of its own.
 constexpr int kCaretWidth = 1;
+
+// The box holds UTF-16. Read through the ANSI code page's best fit, a pasted
+// U+FF11 would be "1" and U+221E "8": a text with a character the code page
+// lacks has no ANSI form. UTF-8, which holds every character, takes neither
+// the flag nor the report.
+std::optional<std::string> AnsiTextOf(std::wstring_view text) {
+    if (text.empty()) return std::string();
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    const int wideLength = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, nullptr, 0, nullptr,
+                                           utf8 ? nullptr : &usedDefault);
+    if (length <= 0 || usedDefault) return std::nullopt;
+    std::string ansi(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, ansi.data(), length, nullptr, nullptr);
+    return ansi;
+}
 
 }  // namespace
 
@@ -68,12 +88,13 @@ void TEdit::Notify(WORD code) {
 
 void TEdit::TextChanged() {
     if (!FWriting) {
-        const int length = GetWindowTextLengthA(Handle());
-        std::string text(static_cast<std::size_t>(length) + 1, '\0');
-        text.resize(static_cast<std::size_t>(GetWindowTextA(Handle(), text.data(), length + 1)));
-        FText = std::move(text);
+        const int length = GetWindowTextLengthW(Handle());
+        std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
+        const std::wstring_view shown(buffer.data(),
+                                      static_cast<std::size_t>(GetWindowTextW(Handle(), buffer.data(), length + 1)));
+        FText = AnsiTextOf(shown);
         // Before OnChange, whose failure may end the notification.
-        ShowFromTheStartIfItFits();
+        ShowFromTheStartIfItFits(shown);
     }
     if (OnChange) OnChange(*this);
 }
@@ -83,7 +104,7 @@ void TEdit::TextChanged() {
 // short text replacing a long one scrolled by a few characters stayed
 // scrolled, and showed nothing of itself. A caret put at the start scrolls
 // back; the caret then goes back where the edit left it.
-void TEdit::ShowFromTheStartIfItFits() {
+void TEdit::ShowFromTheStartIfItFits(std::wstring_view shown) {
     if (SendMessageA(Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) == 0) return;
     DWORD start = 0;
     DWORD end = 0;
@@ -91,8 +112,8 @@ void TEdit::ShowFromTheStartIfItFits() {
     if (start != end) return;
     // Every character takes a pixel at least: a long paste is not measured.
     const int area = TextAreaWidth();
-    if (FText.size() + kCaretWidth > static_cast<std::size_t>(area)) return;
-    if (TTextMeasure().TextWidth(Font(), FText) + kCaretWidth > area) return;
+    if (shown.size() + kCaretWidth > static_cast<std::size_t>(area)) return;
+    if (TTextMeasure().TextWidth(Font(), shown) + kCaretWidth > area) return;
     SendMessageA(Handle(), EM_SETSEL, 0, 0);
     SendMessageA(Handle(), EM_SETSEL, start, end);
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/Control.h"
@@ -36,7 +38,9 @@ public:
     // The width of the box's text area: its client area less its margins.
     int TextAreaWidth() const;
 
-    const std::string& Text() const { return FText; }
+    // The text in the ANSI code page, the program's texts' character set;
+    // nullopt while the box shows a character that has no exact form there.
+    const std::optional<std::string>& Text() const { return FText; }
     void SetText(const std::string& text);
     void SelectAll();
 
@@ -46,12 +50,12 @@ private:
     bool PreprocessMessage(const MSG& message) override;
     void MessageHandled(const MSG& message) override;
     void TextChanged();
-    void ShowFromTheStartIfItFits();
+    void ShowFromTheStartIfItFits(std::wstring_view shown);
     HFONT Font() const;
     bool KeyDown(WPARAM wParam);
     void LeftButtonUp(const MSG& message);
 
-    std::string FText;  // the text as last reported or written
+    std::optional<std::string> FText = std::string();  // as last reported or written
     bool FWriting = false;  // SetText's own write: its text is known, not read back
     bool FLeftPressed = false;
 };

@@ -45,6 +45,14 @@ int TTextMeasure::TextWidth(HFONT font, std::string_view text) {
     return size.cx;
 }
 
+int TTextMeasure::TextWidth(HFONT font, std::wstring_view text) {
+    Select(font);
+    SIZE size{};
+    Win32Check(GetTextExtentPoint32W(FDC, text.data(), static_cast<int>(text.size()), &size),
+               "GetTextExtentPoint32W");
+    return size.cx;
+}
+
 int TTextMeasure::WidestNumberWidth(HFONT font, const std::vector<std::string>& texts) {
     Select(font);
     INT digitWidths[10];

@@ -36,6 +36,7 @@ public:
     int TextHeight(HFONT font);
     // The width of a text in a font.
     int TextWidth(HFONT font, std::string_view text);
+    int TextWidth(HFONT font, std::wstring_view text);
     // The width of the widest of `texts` in a font, each digit in them
     // counted as the font's widest digit, so that every number of their
     // shape fits.

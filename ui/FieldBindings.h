@@ -1,6 +1,7 @@
 // The window's edit boxes and error pictures as the conversion sees them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,11 @@ namespace quantilo {
 class TEditField final : public TTextField {
 public:
     explicit TEditField(toolkit::TEdit& edit) : FEdit(edit) {}
-    std::string_view GetText() const override { return FEdit.Text(); }
+    std::optional<std::string_view> GetText() const override {
+        const auto& text = FEdit.Text();
+        if (!text) return std::nullopt;
+        return *text;
+    }
     void SetText(std::string_view text) override { FEdit.SetText(std::string(text)); }
 
 private:

@@ -49,6 +49,13 @@ void XClick(POINT point);
 std::string WindowText(HWND window);
 void SetClipboardText(const std::string& text);
 
+// Texts beyond the ANSI code page: a window's text as UTF-16, the clipboard
+// as CF_UNICODETEXT, and a character typed as a keyboard's Unicode input
+// (VK_PACKET, which the system turns into WM_CHAR).
+std::wstring WindowTextW(HWND window);
+void SetClipboardUnicodeText(const std::wstring& text);
+void SendUnicodeChar(wchar_t c);
+
 // The top-level window of a class that belongs to a process, or null.
 HWND FindProcessWindow(DWORD processId, const char* className);
 

@@ -75,6 +75,14 @@ TEST_F(ShellInProcess, BroadcastsAtTheApplicationWindowReloadTheSeparators) {
     }
 }
 
+// A separator the ANSI code page lacks, changed while the program runs.
+TEST_F(ShellInProcess, ABroadcastReloadsANarrowSpaceAsTheNoBreakSpace) {
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, L"\u202F"));
+    SendMessageA(FApplication->Handle(), WM_WININICHANGE, 0, 0);
+    MainForm->BytesEdit.SetText("1048576");
+    EXPECT_EQ(MainForm->KEdit.Text(), "1\xA0" "024.00");
+}
+
 constexpr toolkit::TFormDesign kProbeDesign{.ClassName = "TProbeForm", .Caption = "Probe",
                                            .ClientWidth = 100, .ClientHeight = 50,
                                            .Font = {"Tahoma", 11}, .DesignTextHeight = 13};

@@ -533,4 +533,86 @@ TEST(Shell, ACopyThatCannotReachTheRunningOneStartsOnItsOwn) {
     }
 }
 
+// The user's overrides of the two separators under HKCU\Control Panel\International,
+// as the regional settings write them, put back as they were at the end.
+class TSeparatorOverrides {
+public:
+    TSeparatorOverrides() {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &FKey, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            wchar_t value[16] = {};
+            DWORD size = sizeof value - sizeof(wchar_t);
+            FHad[i] = RegQueryValueExW(FKey, kNames[i], nullptr, nullptr,
+                                       reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS;
+            FOld[i] = value;
+        }
+    }
+    ~TSeparatorOverrides() {
+        for (int i = 0; i < 2; ++i) {
+            if (FHad[i])
+                Set(kNames[i], FOld[i]);
+            else
+                RegDeleteValueW(FKey, kNames[i]);
+        }
+        RegCloseKey(FKey);
+    }
+    TSeparatorOverrides(const TSeparatorOverrides&) = delete;
+    TSeparatorOverrides& operator=(const TSeparatorOverrides&) = delete;
+
+    void SetThousands(const std::wstring& value) { Set(kNames[0], value); }
+    void SetDecimal(const std::wstring& value) { Set(kNames[1], value); }
+
+private:
+    static constexpr const wchar_t* kNames[2] = {L"sThousand", L"sDecimal"};
+    void Set(const wchar_t* name, const std::wstring& value) {
+        EXPECT_EQ(RegSetValueExW(FKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+
+    HKEY FKey = nullptr;
+    bool FHad[2] = {};
+    std::wstring FOld[2];
+};
+
+// Separators the ANSI code page (Windows-1252 here) lacks, set before a copy
+// starts: a space of any width is written as the code page's no-break
+// space, which also reads as the decimal separator, and never as "?"; any
+// other character takes its default.
+TEST(Shell, SeparatorsTheCodePageLacksAreNeverAQuestionMark) {
+    ASSERT_EQ(GetACP(), 1252u);
+    constexpr int idBytesEdit = 5;
+    const struct {
+        const wchar_t* Thousands;
+        const wchar_t* Decimal;
+        int Typed;
+        const wchar_t* Text;
+        int Read;
+        const wchar_t* Expected;
+    } cases[] = {
+        {L"\u202F", L".", idBytesEdit, L"1048576", idKEdit, L"1\u00A0" L"024.00"},  // narrow no-break space
+        {L"\u2009", L".", idBytesEdit, L"1048576", idKEdit, L"1\u00A0" L"024.00"},  // thin space
+        {L"\u202F", L"\u066B", idBytesEdit, L"1048576", idKEdit, L"1\u00A0" L"024.00"},
+        {L".", L"\u2009", idKEdit, L"1\u00A0" L"5", idBytesEdit, L"1.536"},
+        {L"\u066C", L".", idBytesEdit, L"1048576", idKEdit, L"1,024.00"},  // Arabic thousands separator
+        {L"\u066C", L",", idBytesEdit, L"1048576", idKEdit, L"1024,00"},
+    };
+    TSeparatorOverrides overrides;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << static_cast<unsigned>(c.Thousands[0]) << " "
+                                        << static_cast<unsigned>(c.Decimal[0]));
+        overrides.SetThousands(c.Thousands);
+        overrides.SetDecimal(c.Decimal);
+        TProgram program;
+        ASSERT_TRUE(WaitFor([&] { return ShownNormally(program); }));
+        SendMessageW(GetDlgItem(program.Main(), c.Typed), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(c.Text));
+        HWND read = GetDlgItem(program.Main(), c.Read);
+        EXPECT_TRUE(WaitFor([&] { return WindowTextW(read) == c.Expected; }, std::chrono::seconds(5)))
+            << WindowText(read);
+        Close(program);
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -822,6 +823,133 @@ TEST_F(Window, APressOnTheIconUnderAFailureBoxLeavesItsOwnerShown) {
     EXPECT_TRUE(WaitFor([] { return TaskbarButton(AppWindow()) != nullptr; }));
     Enter(idKEdit, "1");
     EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1,024"; }));
+}
+
+// Characters the ANSI code page lacks. The best fit of Windows-1252, through
+// which the boxes were once read, turns each of these into a character of
+// the entry syntax.
+
+// The program's state, as seen from outside.
+struct TWindowState {
+    std::array<std::string, 4> Texts;
+    std::array<bool, 4> Marks;
+    bool operator==(const TWindowState&) const = default;
+};
+
+TWindowState State() { return {Texts(), Marks()}; }
+
+std::string Described(const TWindowState& state) {
+    std::string text;
+    for (int i = 0; i < 4; ++i) text += state.Texts[i] + (state.Marks[i] ? " (marked) | " : " | ");
+    return text;
+}
+
+// The code points of a text, for messages.
+std::string CodePoints(const std::wstring& text) {
+    std::string points;
+    char point[12];
+    for (wchar_t c : text) {
+        std::snprintf(point, sizeof point, "U+%04X ", static_cast<unsigned>(c));
+        points += point;
+    }
+    return points;
+}
+
+// Pastes over the whole text of a box and waits until the box shows it.
+bool PasteInto(int id, const std::wstring& text) {
+    SetClipboardUnicodeText(text);
+    Click(id);
+    Press('V', false, true);
+    return WaitFor([&] { return WindowTextW(Control(id)) == text; });
+}
+
+// 1,024 bytes in every box, no mark.
+void StartFrom1024() {
+    ASSERT_TRUE(PasteInto(idBytesEdit, L"1024"));
+    ASSERT_TRUE(WaitFor([] { return Text(idKEdit) == "1.00"; })) << Text(idKEdit);
+}
+
+TEST_F(Window, PastedLookAlikesMarkTheBoxAndChangeNothingElse) {
+    const struct {
+        int Field;
+        const wchar_t* Pasted;
+    } pastes[] = {
+        {idKEdit, L"\uFF11.5"},          // full-width digit one
+        {idBytesEdit, L"\u221E"},        // infinity, "8" by best fit
+        {idMEdit, L"\u22125"},           // minus sign
+        {idKEdit, L"2\uFF0E5"},          // full-width full stop
+        {idBytesEdit, L"\uFF11\uFF10\uFF12\uFF14"},  // full-width digits
+        {idGEdit, L"\uFF19"},
+        {idKEdit, L"\uFF0D1"},           // full-width hyphen-minus
+        {idKEdit, L"\uFF0B1"},           // full-width plus
+        {idGEdit, L"1\uFF45" L"3"},      // full-width e
+        {idMEdit, L"1\uFF25" L"3"},      // full-width E
+        {idBytesEdit, L"\uFF04" L"400"}, // full-width dollar
+        {idBytesEdit, L"0\uFF58" L"1F"}, // full-width x
+        {idBytesEdit, L"\uFF10x\uFF21"}, // full-width 0 and A
+        {idBytesEdit, L"\u2081\u2080\u2082\u2084"},  // subscript digits
+        {idKEdit, L"\u2074"},            // superscript four
+        {idKEdit, L"1.\u2085"},          // subscript five
+        {idMEdit, L"\u20105"},           // hyphen
+        {idMEdit, L"\u20115"},           // non-breaking hyphen
+        {idBytesEdit, L"\u2002" L"1"},   // en space, a blank by best fit
+    };
+    for (const auto& paste : pastes) {
+        SCOPED_TRACE(CodePoints(paste.Pasted));
+        StartFrom1024();
+        TWindowState expected = State();
+        ASSERT_TRUE(PasteInto(paste.Field, paste.Pasted)) << CodePoints(WindowTextW(Control(paste.Field)));
+        const int index = paste.Field - idBytesEdit;
+        expected.Texts[index] = Text(paste.Field);  // as the box gives it in ANSI
+        expected.Marks[index] = true;
+        EXPECT_TRUE(WaitFor([&] { return State() == expected; }, std::chrono::seconds(2)))
+            << Described(State());
+    }
+}
+
+// The text in the ANSI code page, where it holds every character exactly.
+bool InAnsiCodePage(const std::wstring& text, std::string& ansi) {
+    BOOL usedDefault = FALSE;
+    char buffer[64] = {};
+    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                           buffer, sizeof buffer, nullptr, &usedDefault);
+    ansi.assign(buffer, static_cast<std::size_t>(std::max(length, 0)));
+    return length > 0 && !usedDefault;
+}
+
+// Typed, a character goes through the program's ANSI message loop: WM_CHAR
+// is taken out of the queue in the ANSI code page and handed back to the
+// UTF-16 box. Whatever the box then shows is what it converts: a text of
+// the code page as that text pasted, one with a character it lacks as no
+// number.
+TEST_F(Window, ATypedCharacterOutsideTheCodePageConvertsAsTheBoxShowsIt) {
+    for (const wchar_t typed : {L'\uFF11', L'\u221E', L'\u2212', L'\u2074', L'\u4E00'}) {
+        SCOPED_TRACE(CodePoints(std::wstring(1, typed)));
+        StartFrom1024();
+        TWindowState expected = State();
+        Click(idKEdit);
+        SendUnicodeChar(typed);
+        ASSERT_TRUE(WaitFor([] { return WindowTextW(Control(idKEdit)) != L"1.00"; }));
+        const std::wstring shown = WindowTextW(Control(idKEdit));
+        std::printf("typed %s: the box shows %s\n", CodePoints(std::wstring(1, typed)).c_str(),
+                    CodePoints(shown).c_str());
+        const TWindowState typedState = State();
+
+        std::string ansi;
+        if (InAnsiCodePage(shown, ansi)) {
+            StartFrom1024();
+            SetClipboardText(ansi);
+            Click(idKEdit);
+            Press('V', false, true);
+            ASSERT_TRUE(WaitFor([&] { return Text(idKEdit) == ansi; }));
+            expected = State();
+        } else {
+            expected.Texts[1] = typedState.Texts[1];
+            expected.Marks[1] = true;
+        }
+        EXPECT_EQ(typedState, expected) << "typed: " << Described(typedState)
+                                        << "\nexpected: " << Described(expected);
+    }
 }
 
 // Leaves a conversion and a visible error mark on screen for a screenshot,
