@@ -1,15 +1,16 @@
+// The edit box: its window, the text it reports and is written, and the
+// clicks and keys it raises events for.
 #include "toolkit/Edit.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "toolkit/Form.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
 
-TEdit::TEdit(TForm& owner, int id, TBounds design, const TFontDesign* font)
+TEdit::TEdit(TControlOwner& owner, int id, TBounds design, const TFontDesign* font)
     : TControl(owner, id, design, font) {}
 
 HWND TEdit::CreateWindowHandle(const TControlMaking& making) {

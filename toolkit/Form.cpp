@@ -1,9 +1,11 @@
+// The form: the making of its window and controls from the design at the
+// screen's resolution, its showing and hiding, the keyboard focus among its
+// boxes, and the messages its window and its controls' windows send it.
 #include "toolkit/Form.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "toolkit/Application.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
@@ -16,8 +18,8 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 }  // namespace
 
-TForm::TForm(TApplication& owner, const TFormDesign& design)
-    : TWindow(owner.Callbacks()), FOwner(owner), FDesign(design) {}
+TForm::TForm(TFormOwner& owner, const TFormDesign& design)
+    : TControlOwner(owner.Callbacks()), FOwner(owner), FDesign(design) {}
 
 TForm::~TForm() = default;
 
@@ -40,43 +42,15 @@ void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = ta
 // the class, which is registered once.
 void TForm::HandleNeeded() {
     if (HandleAllocated()) return;
-    if (FClass.Get() == nullptr)
-        FClass = RegisterWindowClass(FDesign.ClassName, FOwner.Icons().Big.Get(), FOwner.Icons().Small.Get());
+    RegisterClassOnce();
     TTextMeasure measure;
     TFormResources resources(measure.Dpi());
     const HFONT font = resources.Font(FDesign.Font);
     const TScale scale{measure.TextHeight(font), FDesign.DesignTextHeight};
-    const int clientWidth = scale(FDesign.ClientWidth);
-    const int clientHeight = scale(FDesign.ClientHeight);
-    const RECT frame = FrameOf(clientWidth, clientHeight);
-    TWindowHandle window = CreateWindowHandle({.ClassName = FDesign.ClassName,
-                                               .Caption = FDesign.Caption,
-                                               .Style = kFormStyle,
-                                               .ExStyle = kFormExStyle,
-                                               .X = CW_USEDEFAULT,
-                                               .Y = CW_USEDEFAULT,
-                                               .Width = frame.right - frame.left,
-                                               .Height = frame.bottom - frame.top,
-                                               .Owner = FOwner.Handle()});
-    // The boxes' widening is known once the first box to fit exists: the
-    // controls made before it are moved then, the others made in place.
-    std::optional<int> widening;
-    for (std::size_t made = 0; made < FControls.size(); ++made) {
-        TControl& control = *FControls[made];
-        RECT bounds = ScaledBounds(control, scale);
-        if (widening) Widen(control, bounds, *widening);
-        control.CreateHandle(window.Get(), bounds, font, resources, measure);
-        if (widening || !Fitted(control)) continue;
-        widening = BoxesWidening(static_cast<const TEdit&>(control), bounds.right - bounds.left, font,
-                                 resources, measure, scale);
-        if (*widening > 0) MoveMadeControls(window.Get(), made + 1, *widening);
-    }
-    if (widening.value_or(0) > 0) {
-        const RECT widened = FrameOf(clientWidth + *widening, clientHeight);
-        Win32Check(SetWindowPos(window.Get(), nullptr, 0, 0, widened.right - widened.left,
-                                widened.bottom - widened.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
-                   "SetWindowPos");
-    }
+    const SIZE client{scale(FDesign.ClientWidth), scale(FDesign.ClientHeight)};
+    TWindowHandle window = CreateFrame(client);
+    const int widening = CreateControls(window.Get(), font, resources, measure, scale);
+    if (widening > 0) ResizeFrame(window.Get(), {client.cx + widening, client.cy});
     // The controls are windows too, made after the form's own reset.
     Callbacks().ResetFloatingPoint();
     FResources = std::move(resources);
@@ -84,42 +58,75 @@ void TForm::HandleNeeded() {
     FWindow = std::move(window);
 }
 
-HICON TForm::SmallIcon() const { return FOwner.Icons().Small.Get(); }
-
-RECT TForm::FrameOf(int clientWidth, int clientHeight) {
-    RECT frame{0, 0, clientWidth, clientHeight};
-    Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
-    return frame;
+void TForm::RegisterClassOnce() {
+    if (FClass.Get() == nullptr)
+        FClass = RegisterWindowClass(FDesign.ClassName, FOwner.Icons().Big.Get(), FOwner.Icons().Small.Get());
 }
 
-// Position and size are scaled each on its own, not the two edges, so that
-// controls of equal size stay equal; a control that keeps its right edge
-// has that edge scaled as one position.
-RECT TForm::ScaledBounds(const TControl& control, const TScale& scale) {
-    const TBounds& design = control.FDesign;
-    const int left = scale(design.Left);
-    const int top = scale(design.Top);
-    RECT bounds{left, top, left + scale(design.Width), top + scale(design.Height)};
-    if (control.KeepsRightEdge()) bounds.right = scale(design.Left + design.Width);
-    return bounds;
+TWindowHandle TForm::CreateFrame(SIZE client) {
+    const RECT frame = FrameOf(client);
+    return CreateWindowHandle({.ClassName = FDesign.ClassName,
+                               .Caption = FDesign.Caption,
+                               .Style = kFormStyle,
+                               .ExStyle = kFormExStyle,
+                               .X = CW_USEDEFAULT,
+                               .Y = CW_USEDEFAULT,
+                               .Width = frame.right - frame.left,
+                               .Height = frame.bottom - frame.top,
+                               .Owner = FOwner.Handle()});
+}
+
+// The boxes' widening is known once the first box to fit exists: the
+// controls made before it are moved then, the others made in place. The
+// widening, 0 without a box to fit.
+int TForm::CreateControls(HWND window, HFONT font, TFormResources& resources, TTextMeasure& measure,
+                          const TScale& scale) {
+    std::optional<int> widening;
+    for (std::size_t made = 0; made < FControls.size(); ++made) {
+        TControl& control = *FControls[made];
+        RECT bounds = control.ScaledBounds(scale);
+        if (widening) Widen(control, bounds, *widening);
+        control.CreateHandle(window, bounds, font, resources, measure);
+        if (widening) continue;
+        const TEdit* const box = BoxToFit(control);
+        if (box == nullptr) continue;
+        widening = BoxesWidening(*box, bounds.right - bounds.left, font, resources, measure, scale);
+        if (*widening > 0) MoveMadeControls(window, made + 1, *widening);
+    }
+    return widening.value_or(0);
+}
+
+void TForm::ResizeFrame(HWND window, SIZE client) {
+    const RECT frame = FrameOf(client);
+    Win32Check(SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
+               "SetWindowPos");
+}
+
+HICON TForm::SmallIcon() const { return FOwner.Icons().Small.Get(); }
+
+RECT TForm::FrameOf(SIZE client) {
+    RECT frame{0, 0, client.cx, client.cy};
+    Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
+    return frame;
 }
 
 // Boxes too narrow for the texts the program writes into them all widen by
 // the same amount, the widest one's shortfall, and the window and every
 // control right of them move out by as much.
-bool TForm::Fitted(const TControl& control) const {
-    return std::any_of(FTabOrder.begin(), FTabOrder.end(), [&](const TEdit* edit) {
-        return edit == &control && !edit->WidestTexts.empty();
-    });
+const TEdit* TForm::BoxToFit(const TControl& control) const {
+    for (const TEdit* edit : FTabOrder)
+        if (edit == &control && !edit->WidestTexts.empty()) return edit;
+    return nullptr;
 }
 
 void TForm::Widen(const TControl& control, RECT& bounds, int widening) const {
     int boxesRight = FDesign.ClientWidth;
     for (const TEdit* edit : FTabOrder)
-        if (!edit->WidestTexts.empty()) boxesRight = std::min(boxesRight, edit->FDesign.Left + edit->FDesign.Width);
-    if (Fitted(control))
+        if (!edit->WidestTexts.empty()) boxesRight = std::min(boxesRight, edit->Design().Left + edit->Design().Width);
+    if (BoxToFit(control))
         bounds.right += widening;
-    else if (control.FDesign.Left >= boxesRight)
+    else if (control.Design().Left >= boxesRight)
         OffsetRect(&bounds, widening, 0);
 }
 
@@ -131,7 +138,7 @@ int TForm::BoxesWidening(const TEdit& first, int firstWidth, HFONT formFont, TFo
     int widening = 0;
     for (const TEdit* edit : FTabOrder) {
         if (edit->WidestTexts.empty()) continue;
-        const int textArea = scale(edit->FDesign.Width) - margins;
+        const int textArea = scale(edit->Design().Width) - margins;
         widening = std::max(widening, edit->WidestTextsWidth(measure, edit->FontIn(resources, formFont)) - textArea);
     }
     return widening;
@@ -170,7 +177,6 @@ void TForm::DestroyHandle() {
     if (!HandleAllocated()) return;
     if (FVisible) SetVisible(false);
     if (OnDestroy) ReportingFailures([&] { OnDestroy(*this); });
-    FActiveControl = nullptr;
     FWindow = {};
     FFont = nullptr;
     FResources = {};
@@ -203,11 +209,10 @@ void TForm::SetVisible(bool visible) {
     TakeFocusBack();
 }
 
-// The main form's task-bar button is the application window's: it follows.
 void TForm::VisibilityChanged(bool visible) {
     if (visible == FVisible) return;
     FVisible = visible;
-    if (FOwner.MainForm() == this) FOwner.MainFormVisibilityChanged(visible);
+    FOwner.FormVisibilityChanged(*this, visible);
 }
 
 void TForm::FocusControl(TEdit& edit, bool selectAll) {
@@ -224,9 +229,22 @@ void TForm::SelectNext(bool forward) {
     FocusControl(*FTabOrder[index], true);
 }
 
-TControl* TForm::OwnControl(HWND window) const {
-    const TWindowEntry entry = Find(window);
-    return entry.Window == this ? entry.Control : nullptr;
+TControl* TForm::ControlOf(HWND window) const {
+    if (window == nullptr) return nullptr;
+    for (const auto& control : FControls)
+        if (control->Handle() == window) return control.get();
+    return nullptr;
+}
+
+void TForm::ControlFocused(const TControl& control) {
+    for (TEdit* edit : FTabOrder)
+        if (edit == &control) FActiveControl = edit;
+}
+
+// The controls' windows went with the form's, and with them the focus.
+void TForm::HandleDestroyed() noexcept {
+    for (const auto& control : FControls) control->HandleDestroyed();
+    FActiveControl = nullptr;
 }
 
 bool TForm::PreprocessMessage(const MSG& message) {
@@ -235,12 +253,12 @@ bool TForm::PreprocessMessage(const MSG& message) {
         SelectNext(GetKeyState(VK_SHIFT) >= 0);
         return true;
     }
-    TControl* control = OwnControl(message.hwnd);
+    TControl* control = ControlOf(message.hwnd);
     return control && control->PreprocessMessage(message);
 }
 
 void TForm::MessageHandled(const MSG& message) {
-    if (TControl* control = OwnControl(message.hwnd)) control->MessageHandled(message);
+    if (TControl* control = ControlOf(message.hwnd)) control->MessageHandled(message);
 }
 
 // A notification names the control it comes from. One that names any other
@@ -248,7 +266,7 @@ void TForm::MessageHandled(const MSG& message) {
 // an accelerator) has the standard handling.
 LRESULT TForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
     if (lParam == 0) return DefaultHandling(WM_COMMAND, wParam, lParam);
-    if (TControl* control = OwnControl(reinterpret_cast<HWND>(lParam))) control->Notify(HIWORD(wParam));
+    if (TControl* control = ControlOf(reinterpret_cast<HWND>(lParam))) control->Notify(HIWORD(wParam));
     return 0;
 }
 
@@ -260,7 +278,7 @@ LRESULT TForm::HandleControlColor(HDC dc) {
 
 LRESULT TForm::HandleDrawItem(LPARAM lParam) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    TControl* control = item ? OwnControl(item->hwndItem) : nullptr;
+    TControl* control = item ? ControlOf(item->hwndItem) : nullptr;
     if (control == nullptr) return FALSE;
     control->Draw(*item);
     return TRUE;
@@ -311,10 +329,9 @@ LRESULT TForm::HandleSize(WPARAM wParam, LPARAM lParam) {
     return DefaultHandling(WM_SIZE, wParam, lParam);
 }
 
-// Closing the main form ends the message loop; the window itself stays
-// until the application destroys it.
+// The window itself stays until the application destroys it.
 LRESULT TForm::HandleClose() {
-    if (FOwner.MainForm() == this) PostQuitMessage(0);
+    FOwner.FormClosed(*this);
     return 0;
 }
 

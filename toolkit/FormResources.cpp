@@ -1,3 +1,4 @@
+// A form's fonts and pictures, each made once on first use.
 #include "toolkit/FormResources.h"
 
 #include "toolkit/Icons.h"

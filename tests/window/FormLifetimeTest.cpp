@@ -87,7 +87,7 @@ TEST(FormLifetime, WindowsGoBeforeTheObjectsAndEverythingIsFreedOnce) {
             ASSERT_EQ(formFont, form->Font());
             ASSERT_NE(controlFont, formFont);
             EXPECT_EQ(form->WithTheSameFont.ShownFont(), controlFont) << "one font a design";
-            EXPECT_EQ(TWindow::Find(controlWindow).Control, &form->WithOwnFont);
+            EXPECT_EQ(form->ControlOf(controlWindow), &form->WithOwnFont);
             if (terminated) {
                 application.Terminate();
                 EXPECT_FALSE(IsWindow(formWindow));
@@ -105,8 +105,8 @@ TEST(FormLifetime, WindowsGoBeforeTheObjectsAndEverythingIsFreedOnce) {
         EXPECT_EQ(GetObjectType(formFont), 0u) << "the form's font was not freed";
         EXPECT_EQ(GetObjectType(controlFont), 0u) << "a control's font was not freed";
         EXPECT_FALSE(DestroyIcon(smallIcon)) << "the form's icon was not freed";
-        EXPECT_EQ(TWindow::Find(formWindow).Window, nullptr);
-        EXPECT_EQ(TWindow::Find(controlWindow).Control, nullptr);
+        EXPECT_EQ(TWindow::Find(formWindow), nullptr);
+        EXPECT_EQ(TWindow::Find(controlWindow), nullptr);
     }
 }
 
