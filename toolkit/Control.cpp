@@ -27,11 +27,20 @@ RECT TControl::ScaledBounds(const TScale& scale) const {
     return bounds;
 }
 
-void TControl::CreateHandle(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
-                            TTextMeasure& measure) {
-    const HFONT font = FontIn(resources, formFont);
-    const HWND window = CreateWindowHandle({parent, bounds, font, resources, measure});
-    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+void TControl::PlaceWindow(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
+                           TTextMeasure& measure) {
+    TControlMaking making{parent, bounds, FontIn(resources, formFont), resources, measure};
+    making.Bounds = Fit(making);
+    const WPARAM font = reinterpret_cast<WPARAM>(making.Font);
+    if (FHandle == nullptr) {
+        SendMessageA(CreateWindowHandle(making), WM_SETFONT, font, FALSE);
+        return;
+    }
+    SendMessageA(FHandle, WM_SETFONT, font, TRUE);
+    const RECT& placed = making.Bounds;
+    Win32Check(SetWindowPos(FHandle, nullptr, placed.left, placed.top, placed.right - placed.left,
+                            placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE),
+               "SetWindowPos");
 }
 
 // Handle() is set as soon as the window exists, so that the form, which
@@ -53,10 +62,14 @@ TLabel::TLabel(TControlOwner& owner, int id, TBounds design, std::string caption
 
 // A caption is as wide as its text and keeps its right edge, so that the
 // captions end at the same x whatever the font's widths.
-HWND TLabel::CreateWindowHandle(const TControlMaking& making) {
+RECT TLabel::Fit(const TControlMaking& making) const {
     RECT bounds = making.Bounds;
     bounds.left = bounds.right - making.Measure.TextWidth(making.Font, FCaption);
-    return CreateChild(making.Parent, bounds, "STATIC", FCaption.c_str(), SS_RIGHT | SS_NOPREFIX, 0);
+    return bounds;
+}
+
+HWND TLabel::CreateWindowHandle(const TControlMaking& making) {
+    return CreateChild(making.Parent, making.Bounds, "STATIC", FCaption.c_str(), SS_RIGHT | SS_NOPREFIX, 0);
 }
 
 TImage::TImage(TControlOwner& owner, int id, TBounds design, const char* iconResource, bool visible)

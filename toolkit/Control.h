@@ -71,9 +71,10 @@ public:
     // own, not the two edges, so that controls of equal size stay equal; a
     // control that keeps its right edge has that edge scaled as one position.
     RECT ScaledBounds(const TScale& scale) const;
-    // Makes the control's window in FontIn's font.
-    void CreateHandle(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
-                      TTextMeasure& measure);
+    // Makes the control's window at `bounds` in FontIn's font or, once it
+    // is made, puts it there in that font: the same place either way.
+    void PlaceWindow(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
+                     TTextMeasure& measure);
     // The form's window has gone, and the control's with it.
     void HandleDestroyed() { FHandle = nullptr; }
     // A notification the control's window sent its form (WM_COMMAND).
@@ -93,6 +94,8 @@ protected:
                      DWORD style, DWORD exStyle);
     // Whether the control is placed by its right edge.
     virtual bool KeepsRightEdge() const { return false; }
+    // Where the control goes in the making's font: by default at its bounds.
+    virtual RECT Fit(const TControlMaking& making) const { return making.Bounds; }
 
     TControlOwner& FOwner;
 
@@ -111,10 +114,12 @@ public:
 private:
     HWND CreateWindowHandle(const TControlMaking& making) override;
     bool KeepsRightEdge() const override { return true; }
+    RECT Fit(const TControlMaking& making) const override;
     const std::string FCaption;
 };
 
-// A picture of an icon resource, drawn at its own size at the top left.
+// A picture of an icon resource, drawn at its own size at the top left: the
+// same at every resolution.
 class TImage final : public TControl {
 public:
     TImage(TControlOwner& owner, int id, TBounds design, const char* iconResource, bool visible);

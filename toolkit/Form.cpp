@@ -1,11 +1,13 @@
 // The form: the making of its window and controls from the design at the
-// screen's resolution, its showing and hiding, the keyboard focus among its
-// boxes, and the messages its window and its controls' windows send it.
+// resolution of its screen, and again on a move to a screen of another, its
+// showing and hiding, the keyboard focus among its boxes, and the messages
+// its window and its controls' windows send it.
 #include "toolkit/Form.h"
 
 #include <algorithm>
 #include <optional>
 
+#include "toolkit/Resolution.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
@@ -36,35 +38,58 @@ void TForm::SetCreationOrder(std::initializer_list<const TControl*> creationOrde
 
 void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = tabOrder; }
 
-// The font first follows the screen's resolution; where its text height then
-// differs from the design's, the whole layout follows the text height. All
-// is made into locals and kept only once the whole window exists, but for
-// the class, which is registered once.
+// On a screen of another resolution than the system's (one of several
+// screens), the window, made at the system's, is laid out for its own.
 void TForm::HandleNeeded() {
     if (HandleAllocated()) return;
-    RegisterClassOnce();
     TTextMeasure measure;
-    TFormResources resources(measure.Dpi());
-    const HFONT font = resources.Font(FDesign.Font);
-    const TScale scale{measure.TextHeight(font), FDesign.DesignTextHeight};
-    const SIZE client{scale(FDesign.ClientWidth), scale(FDesign.ClientHeight)};
-    TWindowHandle window = CreateFrame(client);
-    const int widening = CreateControls(window.Get(), font, resources, measure, scale);
-    if (widening > 0) ResizeFrame(window.Get(), {client.cx + widening, client.cy});
+    MakeWindow(measure.Dpi(), measure);
+    const int windowDpi = WindowDpi(Handle(), FDpi);
+    if (windowDpi != FDpi) FitFrame(Handle(), LayOut(windowDpi));
+}
+
+void TForm::CreateHandleAt(int dpi) {
+    if (HandleAllocated()) return;
+    TTextMeasure measure;
+    MakeWindow(dpi, measure);
+}
+
+// The window is kept only once it exists whole; the class is registered once.
+void TForm::MakeWindow(int dpi, TTextMeasure& measure) {
+    RegisterClassOnce();
+    const TScale scale = ScaleAt(dpi, measure);
+    TWindowHandle window = CreateFrame(ClientArea(scale, 0), dpi);
+    FitFrame(window.Get(), PlaceControls(dpi, scale, measure));
     // The controls are windows too, made after the form's own reset.
     Callbacks().ResetFloatingPoint();
-    FResources = std::move(resources);
-    FFont = font;
     FWindow = std::move(window);
 }
 
-void TForm::RegisterClassOnce() {
+SIZE TForm::LayOut(int dpi) {
+    if (dpi == FDpi) return FClient;
+    TTextMeasure measure;
+    return PlaceControls(dpi, ScaleAt(dpi, measure), measure);
+}
+
+// The font first follows the resolution; where its text height then differs
+// from the design's, the whole layout follows the text height.
+TScale TForm::ScaleAt(int dpi, TTextMeasure& measure) {
+    FResources.SetDpi(dpi);
+    FFont = FResources.Font(FDesign.Font);
+    return {measure.TextHeight(FFont), FDesign.DesignTextHeight};
+}
+
+inline SIZE TForm::ClientArea(const TScale& scale, int widening) const {
+    return {scale(FDesign.ClientWidth) + widening, scale(FDesign.ClientHeight)};
+}
+
+inline void TForm::RegisterClassOnce() {
     if (FClass.Get() == nullptr)
         FClass = RegisterWindowClass(FDesign.ClassName, FOwner.Icons().Big.Get(), FOwner.Icons().Small.Get());
 }
 
-TWindowHandle TForm::CreateFrame(SIZE client) {
-    const RECT frame = FrameOf(client);
+inline TWindowHandle TForm::CreateFrame(SIZE client, int dpi) {
+    const RECT frame = FrameAround(client, kFormStyle, kFormExStyle, dpi);
     return CreateWindowHandle({.ClassName = FDesign.ClassName,
                                .Caption = FDesign.Caption,
                                .Style = kFormStyle,
@@ -76,40 +101,44 @@ TWindowHandle TForm::CreateFrame(SIZE client) {
                                .Owner = FOwner.Handle()});
 }
 
-// The boxes' widening is known once the first box to fit exists: the
-// controls made before it are moved then, the others made in place. The
-// widening, 0 without a box to fit.
-int TForm::CreateControls(HWND window, HFONT font, TFormResources& resources, TTextMeasure& measure,
-                          const TScale& scale) {
+// The boxes' widening is known once the first box to fit is in place: the
+// controls placed before it are moved then, the others placed right away.
+// The fonts of another resolution go once no control shows them.
+SIZE TForm::PlaceControls(int dpi, const TScale& scale, TTextMeasure& measure) {
     std::optional<int> widening;
-    for (std::size_t made = 0; made < FControls.size(); ++made) {
-        TControl& control = *FControls[made];
+    for (std::size_t placed = 0; placed < FControls.size(); ++placed) {
+        TControl& control = *FControls[placed];
         RECT bounds = control.ScaledBounds(scale);
         if (widening) Widen(control, bounds, *widening);
-        control.CreateHandle(window, bounds, font, resources, measure);
+        control.PlaceWindow(Handle(), bounds, FFont, FResources, measure);
         if (widening) continue;
         const TEdit* const box = BoxToFit(control);
         if (box == nullptr) continue;
-        widening = BoxesWidening(*box, bounds.right - bounds.left, font, resources, measure, scale);
-        if (*widening > 0) MoveMadeControls(window, made + 1, *widening);
+        widening = BoxesWidening(*box, bounds.right - bounds.left, measure, scale);
+        if (*widening > 0) MoveMadeControls(placed + 1, *widening);
     }
-    return widening.value_or(0);
+    FResources.FreeOtherResolutions();
+    FDpi = dpi;
+    FClient = ClientArea(scale, widening.value_or(0));
+    return FClient;
 }
 
-void TForm::ResizeFrame(HWND window, SIZE client) {
-    const RECT frame = FrameOf(client);
-    Win32Check(SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+// By what the window shows: a frame whose resolution is not the window's
+// (Wine keeps the system's for every window) is made good. A maximised
+// window keeps the size of the work area.
+void TForm::FitFrame(HWND window, SIZE client) {
+    RECT shown;
+    GetClientRect(window, &shown);
+    if ((shown.right == client.cx && shown.bottom == client.cy) || IsZoomed(window)) return;
+    RECT frame;
+    GetWindowRect(window, &frame);
+    Win32Check(SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + client.cx - shown.right,
+                            frame.bottom - frame.top + client.cy - shown.bottom,
                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
                "SetWindowPos");
 }
 
 HICON TForm::SmallIcon() const { return FOwner.Icons().Small.Get(); }
-
-RECT TForm::FrameOf(SIZE client) {
-    RECT frame{0, 0, client.cx, client.cy};
-    Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
-    return frame;
-}
 
 // Boxes too narrow for the texts the program writes into them all widen by
 // the same amount, the widest one's shortfall, and the window and every
@@ -132,24 +161,23 @@ void TForm::Widen(const TControl& control, RECT& bounds, int widening) const {
 
 // Every box to fit is measured against the text area of the first, made
 // `firstWidth` wide: boxes of one font and style keep the same margins.
-int TForm::BoxesWidening(const TEdit& first, int firstWidth, HFONT formFont, TFormResources& resources,
-                         TTextMeasure& measure, const TScale& scale) const {
+int TForm::BoxesWidening(const TEdit& first, int firstWidth, TTextMeasure& measure, const TScale& scale) {
     const int margins = firstWidth - first.TextAreaWidth();
     int widening = 0;
     for (const TEdit* edit : FTabOrder) {
         if (edit->WidestTexts.empty()) continue;
         const int textArea = scale(edit->Design().Width) - margins;
-        widening = std::max(widening, edit->WidestTextsWidth(measure, edit->FontIn(resources, formFont)) - textArea);
+        widening = std::max(widening, edit->WidestTextsWidth(measure, edit->FontIn(FResources, FFont)) - textArea);
     }
     return widening;
 }
 
-void TForm::MoveMadeControls(HWND window, std::size_t count, int widening) {
+void TForm::MoveMadeControls(std::size_t count, int widening) {
     for (std::size_t i = 0; i < count; ++i) {
         TControl& control = *FControls[i];
         RECT bounds;
         Win32Check(GetWindowRect(control.Handle(), &bounds), "GetWindowRect");
-        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&bounds), 2);
+        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&bounds), 2);
         const RECT before = bounds;
         Widen(control, bounds, widening);
         if (EqualRect(&before, &bounds)) continue;
@@ -179,7 +207,7 @@ void TForm::DestroyHandle() {
     if (OnDestroy) ReportingFailures([&] { OnDestroy(*this); });
     FWindow = {};
     FFont = nullptr;
-    FResources = {};
+    FResources.Clear();
 }
 
 // The task-bar button goes before the window and comes before the window is
@@ -241,10 +269,12 @@ void TForm::ControlFocused(const TControl& control) {
         if (edit == &control) FActiveControl = edit;
 }
 
-// The controls' windows went with the form's, and with them the focus.
+// The controls' windows went with the form's, and with them the focus and
+// the layout.
 void TForm::HandleDestroyed() noexcept {
     for (const auto& control : FControls) control->HandleDestroyed();
     FActiveControl = nullptr;
+    FDpi = 0;
 }
 
 bool TForm::PreprocessMessage(const MSG& message) {
@@ -329,6 +359,26 @@ LRESULT TForm::HandleSize(WPARAM wParam, LPARAM lParam) {
     return DefaultHandling(WM_SIZE, wParam, lParam);
 }
 
+// The system asks the size the window will have at `dpi`, which the
+// rectangle of WM_DPICHANGED will then be: it is laid out there right away.
+inline LRESULT TForm::HandleGetDpiScaledSize(int dpi, SIZE& size) {
+    const RECT frame = FrameAround(LayOut(dpi), kFormStyle, kFormExStyle, dpi);
+    size = {frame.right - frame.left, frame.bottom - frame.top};
+    return TRUE;
+}
+
+// Moved to a screen of another resolution, the window is laid out as a
+// start there would lay it out, where the system suggests; a system that
+// did not ask its size first suggests one of its own.
+inline LRESULT TForm::HandleDpiChanged(int dpi, const RECT& suggested) {
+    const SIZE client = LayOut(dpi);
+    Win32Check(SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                            suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE),
+               "SetWindowPos");
+    FitFrame(Handle(), client);
+    return 0;
+}
+
 // The window itself stays until the application destroys it.
 LRESULT TForm::HandleClose() {
     FOwner.FormClosed(*this);
@@ -353,6 +403,10 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return HandleGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
     case WM_SIZE:
         return HandleSize(wParam, lParam);
+    case WM_GETDPISCALEDSIZE:
+        return HandleGetDpiScaledSize(static_cast<int>(wParam), *reinterpret_cast<SIZE*>(lParam));
+    case WM_DPICHANGED:
+        return HandleDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
     default:
         return DefaultHandling(message, wParam, lParam);
     }

@@ -108,6 +108,8 @@ public:
 
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Creates the window, as HandleNeeded does, laid out for `dpi`.
+    void CreateHandleAt(int dpi);
 
     // Makes a control owned by the form; its window is made with the form's.
     template <class TControlClass, class... TArgs>
@@ -128,21 +130,25 @@ private:
     void VisibilityChanged(bool visible);
 
     // The steps of HandleNeeded.
+    void MakeWindow(int dpi, TTextMeasure& measure);
     void RegisterClassOnce();
-    TWindowHandle CreateFrame(SIZE client);
-    int CreateControls(HWND window, HFONT font, TFormResources& resources, TTextMeasure& measure,
-                       const TScale& scale);
-    void ResizeFrame(HWND window, SIZE client);
+    TWindowHandle CreateFrame(SIZE client, int dpi);
+    // The made window laid out afresh at `dpi`, as MakeWindow would have
+    // made it there; its client area.
+    SIZE LayOut(int dpi);
+    TScale ScaleAt(int dpi, TTextMeasure& measure);
+    SIZE PlaceControls(int dpi, const TScale& scale, TTextMeasure& measure);
+    SIZE ClientArea(const TScale& scale, int widening) const;
+    // Sizes the window's frame for a client area of `client`.
+    static void FitFrame(HWND window, SIZE client);
 
-    static RECT FrameOf(SIZE client);
     // The box, if this control is one that must show the widest texts the
     // program writes into it.
     const TEdit* BoxToFit(const TControl& control) const;
     // The boxes to fit widen by `widening`; what lies right of them moves.
     void Widen(const TControl& control, RECT& bounds, int widening) const;
-    int BoxesWidening(const TEdit& first, int firstWidth, HFONT formFont, TFormResources& resources,
-                      TTextMeasure& measure, const TScale& scale) const;
-    void MoveMadeControls(HWND window, std::size_t count, int widening);
+    int BoxesWidening(const TEdit& first, int firstWidth, TTextMeasure& measure, const TScale& scale);
+    void MoveMadeControls(std::size_t count, int widening);
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);
 
@@ -154,6 +160,8 @@ private:
     LRESULT HandleClose();
     LRESULT HandleGetMinMaxInfo(MINMAXINFO& info);
     LRESULT HandleSize(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleGetDpiScaledSize(int dpi, SIZE& size);
+    LRESULT HandleDpiChanged(int dpi, const RECT& suggested);
 
     TFormOwner& FOwner;
     const TFormDesign FDesign;
@@ -164,6 +172,8 @@ private:
     TWindowClass FClass;
     TFormResources FResources;
     HFONT FFont = nullptr;  // one of FResources
+    int FDpi = 0;  // the resolution the window is laid out for
+    SIZE FClient{};  // the client area of that layout
     TWindowHandle FWindow;
 };
 
