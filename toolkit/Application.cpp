@@ -1,3 +1,6 @@
+// The application object: its window and the broadcasts it routes, the
+// program title, the first showing of the main form and the task-bar button
+// that follows it, the message loop, and the box a failure is shown in.
 #include "toolkit/Application.h"
 
 #include "toolkit/Win32Error.h"
@@ -21,11 +24,11 @@ std::string ProgramFilePath() {
 }
 
 std::string ProgramTitleFromPath(std::string path) {
-    // Steps 1 to 3, the file name cut at its first dot.
+    // The file name without its folder, cut at its first dot.
     const std::size_t slash = path.find_last_of('\\');
     std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
     title = title.substr(0, title.find('.'));
-    // Step 4, all but the first character in lower case.
+    // All but its first character in lower case.
     if (title.size() > 1) CharLowerA(title.data() + 1);
     return title;
 }
@@ -41,7 +44,7 @@ TFailureText FailureText(const char* message) noexcept {
 }
 
 TApplication::TApplication(int showCommand, const char* iconResource, void (*loadControlWord)())
-    : TWindow({.ReportFailure = [this](const std::exception& failure) { ReportFailure(failure); },
+    : TFormOwner({.ReportFailure = [this](const std::exception& failure) { ReportFailure(failure); },
                .ResetFloatingPoint = loadControlWord}),
       FShowCommand(showCommand),
       FTitle(ProgramTitleFromPath(ProgramFilePath())),
@@ -87,9 +90,9 @@ void TApplication::ShowMainForm() {
 
 // The form a window is, or holds as a control; null for any other window.
 TForm* TApplication::FormOf(HWND window) const {
-    const TWindowEntry entry = Find(window);
+    if (window == nullptr) return nullptr;
     for (const auto& form : FForms)
-        if (entry.Window == form.get()) return form.get();
+        if (form->Handle() == window || form->ControlOf(window)) return form.get();
     return nullptr;
 }
 
@@ -123,7 +126,8 @@ void TApplication::ReportFailure(const std::exception& failure) noexcept {
     --FFailureBoxes;
 }
 
-void TApplication::MainFormVisibilityChanged(bool visible) {
+void TApplication::FormVisibilityChanged(const TForm& form, bool visible) {
+    if (&form != FMainForm) return;
     if (!visible) {
         SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, kFollowFlags | SWP_HIDEWINDOW);
         return;
@@ -133,6 +137,10 @@ void TApplication::MainFormVisibilityChanged(bool visible) {
         ShowWindow(Handle(), SW_SHOWNOACTIVATE);
     else
         SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, kFollowFlags | SWP_SHOWWINDOW);
+}
+
+void TApplication::FormClosed(const TForm& form) {
+    if (&form == FMainForm) PostQuitMessage(0);
 }
 
 void TApplication::Raise(const std::function<void()>& event) {

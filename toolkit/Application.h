@@ -24,7 +24,7 @@ namespace quantilo::toolkit {
 // never destroyed inside a window procedure: so no object goes while its
 // procedure is on the stack. The end of a session terminates from inside one
 // and ends the process before it returns.
-class TApplication final : public TWindow {
+class TApplication final : public TFormOwner {
 public:
     static constexpr const char* kClassName = "TApplication";
 
@@ -64,7 +64,7 @@ public:
 
     TForm* MainForm() const { return FMainForm; }
     // The program's icon, which every window of the program shows.
-    const TWindowIcons& Icons() const { return FIcons; }
+    const TWindowIcons& Icons() const override { return FIcons; }
     UINT TaskbarCreatedMessage() const { return FTaskbarCreated; }
 
     // Shows a failure in a message box captioned with the title, owned by the
@@ -73,8 +73,6 @@ public:
     // While a failure box is up, the window that owns it must stay as it is.
     bool ShowingFailure() const { return FFailureBoxes > 0; }
 
-    // The task-bar button is there exactly while the main form is shown.
-    void MainFormVisibilityChanged(bool visible);
     // Shows the main form as a press on its icon would, out of the
     // minimised state too, and brings it to the front.
     void BringMainFormToFront();
@@ -83,7 +81,10 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    friend class TForm;  // which reports through the same callbacks
+    // The task-bar button is there exactly while the main form is shown.
+    void FormVisibilityChanged(const TForm& form, bool visible) override;
+    // Closing the main form ends the message loop.
+    void FormClosed(const TForm& form) override;
     void ShowMainForm();
     TForm* FormOf(HWND window) const;
     void HandleMessage(MSG& message);

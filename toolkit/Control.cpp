@@ -1,11 +1,11 @@
+// The control base, and the captions and pictures of a form.
 #include "toolkit/Control.h"
 
-#include "toolkit/Form.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
 
-TControl::TControl(TForm& owner, int id, TBounds design, const TFontDesign* font)
+TControl::TControl(TControlOwner& owner, int id, TBounds design, const TFontDesign* font)
     : FOwner(owner), FId(id), FDesign(design), FFontDesign(font) {}
 
 // A write that would change nothing costs no window traffic.
@@ -19,41 +19,60 @@ HFONT TControl::FontIn(TFormResources& resources, HFONT formFont) const {
     return FFontDesign ? resources.Font(*FFontDesign) : formFont;
 }
 
-void TControl::CreateHandle(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
-                            TTextMeasure& measure) {
-    const HFONT font = FontIn(resources, formFont);
-    const HWND window = CreateWindowHandle({parent, bounds, font, resources, measure});
-    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+RECT TControl::ScaledBounds(const TScale& scale) const {
+    const int left = scale(FDesign.Left);
+    const int top = scale(FDesign.Top);
+    RECT bounds{left, top, left + scale(FDesign.Width), top + scale(FDesign.Height)};
+    if (KeepsRightEdge()) bounds.right = scale(FDesign.Left + FDesign.Width);
+    return bounds;
 }
 
-// Bound to the form as soon as it exists, so that Handle() is never a
-// window the form does not know.
+void TControl::PlaceWindow(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
+                           TTextMeasure& measure) {
+    TControlMaking making{parent, bounds, FontIn(resources, formFont), resources, measure};
+    making.Bounds = Fit(making);
+    const WPARAM font = reinterpret_cast<WPARAM>(making.Font);
+    if (FHandle == nullptr) {
+        SendMessageA(CreateWindowHandle(making), WM_SETFONT, font, FALSE);
+        return;
+    }
+    SendMessageA(FHandle, WM_SETFONT, font, TRUE);
+    const RECT& placed = making.Bounds;
+    Win32Check(SetWindowPos(FHandle, nullptr, placed.left, placed.top, placed.right - placed.left,
+                            placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE),
+               "SetWindowPos");
+}
+
+// Handle() is set as soon as the window exists, so that the form, which
+// finds its controls by their windows, knows every window it holds.
 HWND TControl::CreateChild(HWND parent, RECT bounds, const char* className, const char* text,
                            DWORD style, DWORD exStyle) {
     style |= WS_CHILD | (FVisible ? WS_VISIBLE : 0);
-    HWND window = Win32Check(
+    FHandle = Win32Check(
         CreateWindowExA(exStyle, className, text, style, bounds.left, bounds.top,
                         bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(FId)),
                         GetModuleHandleA(nullptr), nullptr),
         "CreateWindowExA");
-    FOwner.ControlCreated(window, *this);
-    FHandle = window;
-    return window;
+    return FHandle;
 }
 
-TLabel::TLabel(TForm& owner, int id, TBounds design, std::string caption)
+TLabel::TLabel(TControlOwner& owner, int id, TBounds design, std::string caption)
     : TControl(owner, id, design), FCaption(std::move(caption)) {}
 
 // A caption is as wide as its text and keeps its right edge, so that the
 // captions end at the same x whatever the font's widths.
-HWND TLabel::CreateWindowHandle(const TControlMaking& making) {
+RECT TLabel::Fit(const TControlMaking& making) const {
     RECT bounds = making.Bounds;
     bounds.left = bounds.right - making.Measure.TextWidth(making.Font, FCaption);
-    return CreateChild(making.Parent, bounds, "STATIC", FCaption.c_str(), SS_RIGHT | SS_NOPREFIX, 0);
+    return bounds;
 }
 
-TImage::TImage(TForm& owner, int id, TBounds design, const char* iconResource, bool visible)
+HWND TLabel::CreateWindowHandle(const TControlMaking& making) {
+    return CreateChild(making.Parent, making.Bounds, "STATIC", FCaption.c_str(), SS_RIGHT | SS_NOPREFIX, 0);
+}
+
+TImage::TImage(TControlOwner& owner, int id, TBounds design, const char* iconResource, bool visible)
     : TControl(owner, id, design), FIconResource(iconResource), FIconSize(design.Width) {
     SetVisible(visible);
 }

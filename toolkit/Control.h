@@ -8,10 +8,11 @@
 
 #include "toolkit/FormResources.h"
 #include "toolkit/TextMeasure.h"
+#include "toolkit/Window.h"
 
 namespace quantilo::toolkit {
 
-class TForm;
+class TControl;
 
 // Left, top, width and height at 96 dots per inch and a 13-pixel text height.
 struct TBounds {
@@ -19,6 +20,13 @@ struct TBounds {
     int Top;
     int Width;
     int Height;
+};
+
+// Design pixels at a form's scale: the design's text height to the font's.
+struct TScale {
+    int TextHeight;
+    int DesignTextHeight;
+    int operator()(int designPixels) const { return MulDiv(designPixels, TextHeight, DesignTextHeight); }
 };
 
 // What a control's window is made with: its place, already scaled, its font,
@@ -31,10 +39,21 @@ struct TControlMaking {
     TTextMeasure& Measure;
 };
 
+// The window that holds controls, their windows its children, and what
+// they tell it.
+class TControlOwner : public TWindow {
+public:
+    // The control's window got the keyboard focus.
+    virtual void ControlFocused(const TControl& control) = 0;
+
+protected:
+    using TWindow::TWindow;
+};
+
 class TControl {
 public:
     // Without a font of its own a control takes the form's.
-    TControl(TForm& owner, int id, TBounds design, const TFontDesign* font = nullptr);
+    TControl(TControlOwner& owner, int id, TBounds design, const TFontDesign* font = nullptr);
     virtual ~TControl() = default;
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
@@ -44,35 +63,43 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
 
-protected:
-    // Makes the control's child window.
-    virtual HWND CreateWindowHandle(const TControlMaking& making) = 0;
-    HWND CreateChild(HWND parent, RECT bounds, const char* className, const char* text,
-                     DWORD style, DWORD exStyle);
+    // What the form that holds the control uses of it.
+    const TBounds& Design() const { return FDesign; }
+    // Its own font, or else `formFont`.
+    HFONT FontIn(TFormResources& resources, HFONT formFont) const;
+    // The design's bounds at `scale`: position and size each scaled on its
+    // own, not the two edges, so that controls of equal size stay equal; a
+    // control that keeps its right edge has that edge scaled as one position.
+    RECT ScaledBounds(const TScale& scale) const;
+    // Makes the control's window at `bounds` in FontIn's font or, once it
+    // is made, puts it there in that font: the same place either way.
+    void PlaceWindow(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
+                     TTextMeasure& measure);
+    // The form's window has gone, and the control's with it.
+    void HandleDestroyed() { FHandle = nullptr; }
     // A notification the control's window sent its form (WM_COMMAND).
     virtual void Notify(WORD) {}
     // The control's window asks to be drawn (WM_DRAWITEM).
     virtual void Draw(const DRAWITEMSTRUCT&) const {}
-    // Whether the control is placed by its right edge, which is then scaled
-    // as one position, not as the sum of its left edge and width.
-    virtual bool KeepsRightEdge() const { return false; }
     // Input posted to the control's window, before it is dispatched; true
     // when the control took it.
     virtual bool PreprocessMessage(const MSG&) { return false; }
     // The same input once the control's window has handled it.
     virtual void MessageHandled(const MSG&) {}
 
-    TForm& FOwner;
+protected:
+    // Makes the control's child window.
+    virtual HWND CreateWindowHandle(const TControlMaking& making) = 0;
+    HWND CreateChild(HWND parent, RECT bounds, const char* className, const char* text,
+                     DWORD style, DWORD exStyle);
+    // Whether the control is placed by its right edge.
+    virtual bool KeepsRightEdge() const { return false; }
+    // Where the control goes in the making's font: by default at its bounds.
+    virtual RECT Fit(const TControlMaking& making) const { return making.Bounds; }
+
+    TControlOwner& FOwner;
 
 private:
-    friend class TForm;
-    friend class TWindow;  // which forgets the window once it is destroyed
-    // Its own font, or else `formFont`.
-    HFONT FontIn(TFormResources& resources, HFONT formFont) const;
-    // In FontIn's font.
-    void CreateHandle(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
-                      TTextMeasure& measure);
-
     const int FId;
     const TBounds FDesign;
     const TFontDesign* const FFontDesign;
@@ -82,18 +109,20 @@ private:
 
 class TLabel final : public TControl {
 public:
-    TLabel(TForm& owner, int id, TBounds design, std::string caption);
+    TLabel(TControlOwner& owner, int id, TBounds design, std::string caption);
 
 private:
     HWND CreateWindowHandle(const TControlMaking& making) override;
     bool KeepsRightEdge() const override { return true; }
+    RECT Fit(const TControlMaking& making) const override;
     const std::string FCaption;
 };
 
-// A picture of an icon resource, drawn at its own size at the top left.
+// A picture of an icon resource, drawn at its own size at the top left: the
+// same at every resolution.
 class TImage final : public TControl {
 public:
-    TImage(TForm& owner, int id, TBounds design, const char* iconResource, bool visible);
+    TImage(TControlOwner& owner, int id, TBounds design, const char* iconResource, bool visible);
 
 private:
     HWND CreateWindowHandle(const TControlMaking& making) override;

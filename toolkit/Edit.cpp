@@ -1,3 +1,5 @@
+// The edit box: its window, the text it reports and is written, and the
+// clicks and keys it raises events for.
 #include "toolkit/Edit.h"
 
 #include <windowsx.h>
@@ -6,12 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/Form.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
 
-TEdit::TEdit(TForm& owner, int id, TBounds design, const TFontDesign* font)
+TEdit::TEdit(TControlOwner& owner, int id, TBounds design, const TFontDesign* font)
     : TControl(owner, id, design, font) {}
 
 HWND TEdit::CreateWindowHandle(const TControlMaking& making) {

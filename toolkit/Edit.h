@@ -1,4 +1,5 @@
-// A single-line edit box.
+// A single-line edit box: the text it shows, its change and click events,
+// and the width its longest texts need.
 #pragma once
 
 #include <functional>
@@ -18,7 +19,7 @@ using TKeyEvent = std::function<void(WORD& key)>;
 // input in the message loop and the notifications the box sends its form.
 class TEdit final : public TControl {
 public:
-    TEdit(TForm& owner, int id, TBounds design, const TFontDesign* font);
+    TEdit(TControlOwner& owner, int id, TBounds design, const TFontDesign* font);
 
     // Raised synchronously for every edit the box reports, even one that
     // leaves the text as it was, and for every write of a new text by SetText.

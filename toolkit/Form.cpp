@@ -1,9 +1,13 @@
+// The form: the making of its window and controls from the design at the
+// resolution of its screen, and again on a move to a screen of another, its
+// showing and hiding, the keyboard focus among its boxes, and the messages
+// its window and its controls' windows send it.
 #include "toolkit/Form.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "toolkit/Application.h"
+#include "toolkit/Resolution.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
@@ -16,8 +20,8 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 }  // namespace
 
-TForm::TForm(TApplication& owner, const TFormDesign& design)
-    : TWindow(owner.Callbacks()), FOwner(owner), FDesign(design) {}
+TForm::TForm(TFormOwner& owner, const TFormDesign& design)
+    : TControlOwner(owner.Callbacks()), FOwner(owner), FDesign(design) {}
 
 TForm::~TForm() = default;
 
@@ -34,115 +38,146 @@ void TForm::SetCreationOrder(std::initializer_list<const TControl*> creationOrde
 
 void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = tabOrder; }
 
-// The font first follows the screen's resolution; where its text height then
-// differs from the design's, the whole layout follows the text height. All
-// is made into locals and kept only once the whole window exists, but for
-// the class, which is registered once.
+// On a screen of another resolution than the system's (one of several
+// screens), the window, made at the system's, is laid out for its own.
 void TForm::HandleNeeded() {
     if (HandleAllocated()) return;
-    if (FClass.Get() == nullptr)
-        FClass = RegisterWindowClass(FDesign.ClassName, FOwner.Icons().Big.Get(), FOwner.Icons().Small.Get());
     TTextMeasure measure;
-    TFormResources resources(measure.Dpi());
-    const HFONT font = resources.Font(FDesign.Font);
-    const TScale scale{measure.TextHeight(font), FDesign.DesignTextHeight};
-    const int clientWidth = scale(FDesign.ClientWidth);
-    const int clientHeight = scale(FDesign.ClientHeight);
-    const RECT frame = FrameOf(clientWidth, clientHeight);
-    TWindowHandle window = CreateWindowHandle({.ClassName = FDesign.ClassName,
-                                               .Caption = FDesign.Caption,
-                                               .Style = kFormStyle,
-                                               .ExStyle = kFormExStyle,
-                                               .X = CW_USEDEFAULT,
-                                               .Y = CW_USEDEFAULT,
-                                               .Width = frame.right - frame.left,
-                                               .Height = frame.bottom - frame.top,
-                                               .Owner = FOwner.Handle()});
-    // The boxes' widening is known once the first box to fit exists: the
-    // controls made before it are moved then, the others made in place.
-    std::optional<int> widening;
-    for (std::size_t made = 0; made < FControls.size(); ++made) {
-        TControl& control = *FControls[made];
-        RECT bounds = ScaledBounds(control, scale);
-        if (widening) Widen(control, bounds, *widening);
-        control.CreateHandle(window.Get(), bounds, font, resources, measure);
-        if (widening || !Fitted(control)) continue;
-        widening = BoxesWidening(static_cast<const TEdit&>(control), bounds.right - bounds.left, font,
-                                 resources, measure, scale);
-        if (*widening > 0) MoveMadeControls(window.Get(), made + 1, *widening);
-    }
-    if (widening.value_or(0) > 0) {
-        const RECT widened = FrameOf(clientWidth + *widening, clientHeight);
-        Win32Check(SetWindowPos(window.Get(), nullptr, 0, 0, widened.right - widened.left,
-                                widened.bottom - widened.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
-                   "SetWindowPos");
-    }
+    MakeWindow(measure.Dpi(), measure);
+    const int windowDpi = WindowDpi(Handle(), FDpi);
+    if (windowDpi != FDpi) FitFrame(Handle(), LayOut(windowDpi));
+}
+
+void TForm::CreateHandleAt(int dpi) {
+    if (HandleAllocated()) return;
+    TTextMeasure measure;
+    MakeWindow(dpi, measure);
+}
+
+// The window is kept only once it exists whole; the class is registered once.
+void TForm::MakeWindow(int dpi, TTextMeasure& measure) {
+    RegisterClassOnce();
+    const TScale scale = ScaleAt(dpi, measure);
+    TWindowHandle window = CreateFrame(ClientArea(scale, 0), dpi);
+    FitFrame(window.Get(), PlaceControls(dpi, scale, measure));
     // The controls are windows too, made after the form's own reset.
     Callbacks().ResetFloatingPoint();
-    FResources = std::move(resources);
-    FFont = font;
     FWindow = std::move(window);
+}
+
+SIZE TForm::LayOut(int dpi) {
+    if (dpi == FDpi) return FClient;
+    TTextMeasure measure;
+    return PlaceControls(dpi, ScaleAt(dpi, measure), measure);
+}
+
+// The font first follows the resolution; where its text height then differs
+// from the design's, the whole layout follows the text height.
+TScale TForm::ScaleAt(int dpi, TTextMeasure& measure) {
+    FResources.SetDpi(dpi);
+    FFont = FResources.Font(FDesign.Font);
+    return {measure.TextHeight(FFont), FDesign.DesignTextHeight};
+}
+
+inline SIZE TForm::ClientArea(const TScale& scale, int widening) const {
+    return {scale(FDesign.ClientWidth) + widening, scale(FDesign.ClientHeight)};
+}
+
+inline void TForm::RegisterClassOnce() {
+    if (FClass.Get() == nullptr)
+        FClass = RegisterWindowClass(FDesign.ClassName, FOwner.Icons().Big.Get(), FOwner.Icons().Small.Get());
+}
+
+inline TWindowHandle TForm::CreateFrame(SIZE client, int dpi) {
+    const RECT frame = FrameAround(client, kFormStyle, kFormExStyle, dpi);
+    return CreateWindowHandle({.ClassName = FDesign.ClassName,
+                               .Caption = FDesign.Caption,
+                               .Style = kFormStyle,
+                               .ExStyle = kFormExStyle,
+                               .X = CW_USEDEFAULT,
+                               .Y = CW_USEDEFAULT,
+                               .Width = frame.right - frame.left,
+                               .Height = frame.bottom - frame.top,
+                               .Owner = FOwner.Handle()});
+}
+
+// The boxes' widening is known once the first box to fit is in place: the
+// controls placed before it are moved then, the others placed right away.
+// The fonts of another resolution go once no control shows them.
+SIZE TForm::PlaceControls(int dpi, const TScale& scale, TTextMeasure& measure) {
+    std::optional<int> widening;
+    for (std::size_t placed = 0; placed < FControls.size(); ++placed) {
+        TControl& control = *FControls[placed];
+        RECT bounds = control.ScaledBounds(scale);
+        if (widening) Widen(control, bounds, *widening);
+        control.PlaceWindow(Handle(), bounds, FFont, FResources, measure);
+        if (widening) continue;
+        const TEdit* const box = BoxToFit(control);
+        if (box == nullptr) continue;
+        widening = BoxesWidening(*box, bounds.right - bounds.left, measure, scale);
+        if (*widening > 0) MoveMadeControls(placed + 1, *widening);
+    }
+    FResources.FreeOtherResolutions();
+    FDpi = dpi;
+    FClient = ClientArea(scale, widening.value_or(0));
+    return FClient;
+}
+
+// By what the window shows: a frame whose resolution is not the window's
+// (Wine keeps the system's for every window) is made good. A maximised
+// window keeps the size of the work area.
+void TForm::FitFrame(HWND window, SIZE client) {
+    RECT shown;
+    GetClientRect(window, &shown);
+    if ((shown.right == client.cx && shown.bottom == client.cy) || IsZoomed(window)) return;
+    RECT frame;
+    GetWindowRect(window, &frame);
+    Win32Check(SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + client.cx - shown.right,
+                            frame.bottom - frame.top + client.cy - shown.bottom,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
+               "SetWindowPos");
 }
 
 HICON TForm::SmallIcon() const { return FOwner.Icons().Small.Get(); }
 
-RECT TForm::FrameOf(int clientWidth, int clientHeight) {
-    RECT frame{0, 0, clientWidth, clientHeight};
-    Win32Check(AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle), "AdjustWindowRectEx");
-    return frame;
-}
-
-// Position and size are scaled each on its own, not the two edges, so that
-// controls of equal size stay equal; a control that keeps its right edge
-// has that edge scaled as one position.
-RECT TForm::ScaledBounds(const TControl& control, const TScale& scale) {
-    const TBounds& design = control.FDesign;
-    const int left = scale(design.Left);
-    const int top = scale(design.Top);
-    RECT bounds{left, top, left + scale(design.Width), top + scale(design.Height)};
-    if (control.KeepsRightEdge()) bounds.right = scale(design.Left + design.Width);
-    return bounds;
-}
-
 // Boxes too narrow for the texts the program writes into them all widen by
 // the same amount, the widest one's shortfall, and the window and every
 // control right of them move out by as much.
-bool TForm::Fitted(const TControl& control) const {
-    return std::any_of(FTabOrder.begin(), FTabOrder.end(), [&](const TEdit* edit) {
-        return edit == &control && !edit->WidestTexts.empty();
-    });
+const TEdit* TForm::BoxToFit(const TControl& control) const {
+    for (const TEdit* edit : FTabOrder)
+        if (edit == &control && !edit->WidestTexts.empty()) return edit;
+    return nullptr;
 }
 
 void TForm::Widen(const TControl& control, RECT& bounds, int widening) const {
     int boxesRight = FDesign.ClientWidth;
     for (const TEdit* edit : FTabOrder)
-        if (!edit->WidestTexts.empty()) boxesRight = std::min(boxesRight, edit->FDesign.Left + edit->FDesign.Width);
-    if (Fitted(control))
+        if (!edit->WidestTexts.empty()) boxesRight = std::min(boxesRight, edit->Design().Left + edit->Design().Width);
+    if (BoxToFit(control))
         bounds.right += widening;
-    else if (control.FDesign.Left >= boxesRight)
+    else if (control.Design().Left >= boxesRight)
         OffsetRect(&bounds, widening, 0);
 }
 
 // Every box to fit is measured against the text area of the first, made
 // `firstWidth` wide: boxes of one font and style keep the same margins.
-int TForm::BoxesWidening(const TEdit& first, int firstWidth, HFONT formFont, TFormResources& resources,
-                         TTextMeasure& measure, const TScale& scale) const {
+int TForm::BoxesWidening(const TEdit& first, int firstWidth, TTextMeasure& measure, const TScale& scale) {
     const int margins = firstWidth - first.TextAreaWidth();
     int widening = 0;
     for (const TEdit* edit : FTabOrder) {
         if (edit->WidestTexts.empty()) continue;
-        const int textArea = scale(edit->FDesign.Width) - margins;
-        widening = std::max(widening, edit->WidestTextsWidth(measure, edit->FontIn(resources, formFont)) - textArea);
+        const int textArea = scale(edit->Design().Width) - margins;
+        widening = std::max(widening, edit->WidestTextsWidth(measure, edit->FontIn(FResources, FFont)) - textArea);
     }
     return widening;
 }
 
-void TForm::MoveMadeControls(HWND window, std::size_t count, int widening) {
+void TForm::MoveMadeControls(std::size_t count, int widening) {
     for (std::size_t i = 0; i < count; ++i) {
         TControl& control = *FControls[i];
         RECT bounds;
         Win32Check(GetWindowRect(control.Handle(), &bounds), "GetWindowRect");
-        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&bounds), 2);
+        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&bounds), 2);
         const RECT before = bounds;
         Widen(control, bounds, widening);
         if (EqualRect(&before, &bounds)) continue;
@@ -170,10 +205,9 @@ void TForm::DestroyHandle() {
     if (!HandleAllocated()) return;
     if (FVisible) SetVisible(false);
     if (OnDestroy) ReportingFailures([&] { OnDestroy(*this); });
-    FActiveControl = nullptr;
     FWindow = {};
     FFont = nullptr;
-    FResources = {};
+    FResources.Clear();
 }
 
 // The task-bar button goes before the window and comes before the window is
@@ -203,11 +237,10 @@ void TForm::SetVisible(bool visible) {
     TakeFocusBack();
 }
 
-// The main form's task-bar button is the application window's: it follows.
 void TForm::VisibilityChanged(bool visible) {
     if (visible == FVisible) return;
     FVisible = visible;
-    if (FOwner.MainForm() == this) FOwner.MainFormVisibilityChanged(visible);
+    FOwner.FormVisibilityChanged(*this, visible);
 }
 
 void TForm::FocusControl(TEdit& edit, bool selectAll) {
@@ -224,9 +257,24 @@ void TForm::SelectNext(bool forward) {
     FocusControl(*FTabOrder[index], true);
 }
 
-TControl* TForm::OwnControl(HWND window) const {
-    const TWindowEntry entry = Find(window);
-    return entry.Window == this ? entry.Control : nullptr;
+TControl* TForm::ControlOf(HWND window) const {
+    if (window == nullptr) return nullptr;
+    for (const auto& control : FControls)
+        if (control->Handle() == window) return control.get();
+    return nullptr;
+}
+
+void TForm::ControlFocused(const TControl& control) {
+    for (TEdit* edit : FTabOrder)
+        if (edit == &control) FActiveControl = edit;
+}
+
+// The controls' windows went with the form's, and with them the focus and
+// the layout.
+void TForm::HandleDestroyed() noexcept {
+    for (const auto& control : FControls) control->HandleDestroyed();
+    FActiveControl = nullptr;
+    FDpi = 0;
 }
 
 bool TForm::PreprocessMessage(const MSG& message) {
@@ -235,12 +283,12 @@ bool TForm::PreprocessMessage(const MSG& message) {
         SelectNext(GetKeyState(VK_SHIFT) >= 0);
         return true;
     }
-    TControl* control = OwnControl(message.hwnd);
+    TControl* control = ControlOf(message.hwnd);
     return control && control->PreprocessMessage(message);
 }
 
 void TForm::MessageHandled(const MSG& message) {
-    if (TControl* control = OwnControl(message.hwnd)) control->MessageHandled(message);
+    if (TControl* control = ControlOf(message.hwnd)) control->MessageHandled(message);
 }
 
 // A notification names the control it comes from. One that names any other
@@ -248,7 +296,7 @@ void TForm::MessageHandled(const MSG& message) {
 // an accelerator) has the standard handling.
 LRESULT TForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
     if (lParam == 0) return DefaultHandling(WM_COMMAND, wParam, lParam);
-    if (TControl* control = OwnControl(reinterpret_cast<HWND>(lParam))) control->Notify(HIWORD(wParam));
+    if (TControl* control = ControlOf(reinterpret_cast<HWND>(lParam))) control->Notify(HIWORD(wParam));
     return 0;
 }
 
@@ -260,7 +308,7 @@ LRESULT TForm::HandleControlColor(HDC dc) {
 
 LRESULT TForm::HandleDrawItem(LPARAM lParam) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    TControl* control = item ? OwnControl(item->hwndItem) : nullptr;
+    TControl* control = item ? ControlOf(item->hwndItem) : nullptr;
     if (control == nullptr) return FALSE;
     control->Draw(*item);
     return TRUE;
@@ -311,10 +359,29 @@ LRESULT TForm::HandleSize(WPARAM wParam, LPARAM lParam) {
     return DefaultHandling(WM_SIZE, wParam, lParam);
 }
 
-// Closing the main form ends the message loop; the window itself stays
-// until the application destroys it.
+// The system asks the size the window will have at `dpi`, which the
+// rectangle of WM_DPICHANGED will then be: it is laid out there right away.
+inline LRESULT TForm::HandleGetDpiScaledSize(int dpi, SIZE& size) {
+    const RECT frame = FrameAround(LayOut(dpi), kFormStyle, kFormExStyle, dpi);
+    size = {frame.right - frame.left, frame.bottom - frame.top};
+    return TRUE;
+}
+
+// Moved to a screen of another resolution, the window is laid out as a
+// start there would lay it out, where the system suggests; a system that
+// did not ask its size first suggests one of its own.
+inline LRESULT TForm::HandleDpiChanged(int dpi, const RECT& suggested) {
+    const SIZE client = LayOut(dpi);
+    Win32Check(SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                            suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE),
+               "SetWindowPos");
+    FitFrame(Handle(), client);
+    return 0;
+}
+
+// The window itself stays until the application destroys it.
 LRESULT TForm::HandleClose() {
-    if (FOwner.MainForm() == this) PostQuitMessage(0);
+    FOwner.FormClosed(*this);
     return 0;
 }
 
@@ -336,6 +403,10 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return HandleGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
     case WM_SIZE:
         return HandleSize(wParam, lParam);
+    case WM_GETDPISCALEDSIZE:
+        return HandleGetDpiScaledSize(static_cast<int>(wParam), *reinterpret_cast<SIZE*>(lParam));
+    case WM_DPICHANGED:
+        return HandleDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
     default:
         return DefaultHandling(message, wParam, lParam);
     }

@@ -13,12 +13,13 @@
 #include "toolkit/Edit.h"
 #include "toolkit/FormResources.h"
 #include "toolkit/HandleOwners.h"
+#include "toolkit/Icons.h"
 #include "toolkit/TextMeasure.h"
 #include "toolkit/Window.h"
 
 namespace quantilo::toolkit {
 
-class TApplication;
+class TForm;
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
@@ -33,13 +34,31 @@ struct TFormDesign {
     int DesignTextHeight;  // the font's text height the layout was made for
 };
 
+// The window that owns the forms' windows: what it gives them, and what they
+// tell it.
+class TFormOwner : public TWindow {
+public:
+    // The failure reporting and floating-point reset the forms' windows run
+    // with too.
+    using TWindow::Callbacks;
+    // The program's icon, which every form shows.
+    virtual const TWindowIcons& Icons() const = 0;
+    // The form was shown or hidden.
+    virtual void FormVisibilityChanged(const TForm& form, bool visible) = 0;
+    // The user closed the form.
+    virtual void FormClosed(const TForm& form) = 0;
+
+protected:
+    using TWindow::TWindow;
+};
+
 // The form owns its controls from its construction to its destruction. Its
 // window, made whole or not at all, is owned by its last member, so that the
 // window and the controls' windows go first, before the fonts and icons they
 // show and before the controls they report to.
-class TForm : public TWindow {
+class TForm : public TControlOwner {
 public:
-    TForm(TApplication& owner, const TFormDesign& design);
+    TForm(TFormOwner& owner, const TFormDesign& design);
     ~TForm() override;
 
     std::function<void(TForm& sender)> OnCreate;
@@ -51,16 +70,15 @@ public:
     // brings the form back as it was.
     TWindowState WindowState = wsNormal;
 
-    // Creates the window, hidden and owned by the application window, with
-    // its controls' windows, if it does not exist yet. A
-    // failure on the way leaves no window.
+    // Creates the window, hidden and owned by the owner's window, with its
+    // controls' windows, if it does not exist yet. A failure on the way
+    // leaves no window.
     void HandleNeeded();
     // Shown or hidden as the program last made it, whatever the window
     // system did to it on the way (an owner minimised takes it off screen).
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
 
-    TApplication& Owner() const { return FOwner; }
     HFONT Font() const { return FFont; }
     // The picture of the title bar, sized for it.
     HICON SmallIcon() const;
@@ -74,8 +92,24 @@ public:
     // a form that stays active gets no activation to refocus by.
     void TakeFocusBack();
 
+    // What the application that owns the form calls.
+    // Runs OnCreate and makes sure the window exists.
+    void RunCreate();
+    // Hides the form, runs OnDestroy while the window still exists, then
+    // destroys the window with its controls' windows.
+    void DestroyHandle();
+    // The control whose window this is, if it is one of this form's.
+    TControl* ControlOf(HWND window) const;
+    // Input posted to the form's window or a control's: Tab and Shift+Tab
+    // move the focus among the tab stops; the rest goes to the control the
+    // input is for. True when taken.
+    bool PreprocessMessage(const MSG& message);
+    void MessageHandled(const MSG& message);
+
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Creates the window, as HandleNeeded does, laid out for `dpi`.
+    void CreateHandleAt(int dpi);
 
     // Makes a control owned by the form; its window is made with the form's.
     template <class TControlClass, class... TArgs>
@@ -91,39 +125,32 @@ protected:
     void SetTabOrder(std::initializer_list<TEdit*> tabOrder);
 
 private:
-    friend class TApplication;
-    friend class TControl;
-    friend class TEdit;
-    // Runs OnCreate and makes sure the window exists.
-    void RunCreate();
-    // Hides the form, runs OnDestroy while the window still exists, then
-    // destroys the window with its controls' windows.
-    void DestroyHandle();
-    // Tab and Shift+Tab move the focus among the tab stops; the rest goes to
-    // the control the input is for. True when taken.
-    bool PreprocessMessage(const MSG& message);
-    void MessageHandled(const MSG& message);
-
-    // The control whose window this is, if it is one of this form's.
-    TControl* OwnControl(HWND window) const;
-    void ControlCreated(HWND window, TControl& control) { BindControl(window, control); }
+    void ControlFocused(const TControl& control) override;
+    void HandleDestroyed() noexcept override;
     void VisibilityChanged(bool visible);
-    // Design pixels at the form's scale: the design's text height to the font's.
-    struct TScale {
-        int TextHeight;
-        int DesignTextHeight;
-        int operator()(int designPixels) const { return MulDiv(designPixels, TextHeight, DesignTextHeight); }
-    };
-    static RECT FrameOf(int clientWidth, int clientHeight);
-    static RECT ScaledBounds(const TControl& control, const TScale& scale);
-    bool Fitted(const TControl& control) const;
+
+    // The steps of HandleNeeded.
+    void MakeWindow(int dpi, TTextMeasure& measure);
+    void RegisterClassOnce();
+    TWindowHandle CreateFrame(SIZE client, int dpi);
+    // The made window laid out afresh at `dpi`, as MakeWindow would have
+    // made it there; its client area.
+    SIZE LayOut(int dpi);
+    TScale ScaleAt(int dpi, TTextMeasure& measure);
+    SIZE PlaceControls(int dpi, const TScale& scale, TTextMeasure& measure);
+    SIZE ClientArea(const TScale& scale, int widening) const;
+    // Sizes the window's frame for a client area of `client`.
+    static void FitFrame(HWND window, SIZE client);
+
+    // The box, if this control is one that must show the widest texts the
+    // program writes into it.
+    const TEdit* BoxToFit(const TControl& control) const;
+    // The boxes to fit widen by `widening`; what lies right of them moves.
     void Widen(const TControl& control, RECT& bounds, int widening) const;
-    int BoxesWidening(const TEdit& first, int firstWidth, HFONT formFont, TFormResources& resources,
-                      TTextMeasure& measure, const TScale& scale) const;
-    void MoveMadeControls(HWND window, std::size_t count, int widening);
+    int BoxesWidening(const TEdit& first, int firstWidth, TTextMeasure& measure, const TScale& scale);
+    void MoveMadeControls(std::size_t count, int widening);
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);
-    void ControlFocused(TEdit& edit) { FActiveControl = &edit; }
 
     LRESULT HandleCommand(WPARAM wParam, LPARAM lParam);
     LRESULT HandleControlColor(HDC dc);
@@ -133,8 +160,10 @@ private:
     LRESULT HandleClose();
     LRESULT HandleGetMinMaxInfo(MINMAXINFO& info);
     LRESULT HandleSize(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleGetDpiScaledSize(int dpi, SIZE& size);
+    LRESULT HandleDpiChanged(int dpi, const RECT& suggested);
 
-    TApplication& FOwner;
+    TFormOwner& FOwner;
     const TFormDesign FDesign;
     std::vector<std::unique_ptr<TControl>> FControls;
     std::vector<TEdit*> FTabOrder;
@@ -143,6 +172,8 @@ private:
     TWindowClass FClass;
     TFormResources FResources;
     HFONT FFont = nullptr;  // one of FResources
+    int FDpi = 0;  // the resolution the window is laid out for
+    SIZE FClient{};  // the client area of that layout
     TWindowHandle FWindow;
 };
 

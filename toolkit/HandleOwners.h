@@ -32,14 +32,9 @@ private:
 inline void FreeFont(HFONT font) { DeleteObject(font); }
 inline void FreeIcon(HICON icon) { DestroyIcon(icon); }
 inline void UnregisterWindowClass(const char* name) { UnregisterClassA(name, GetModuleHandleA(nullptr)); }
-// Destroys a window of a TWindow that is still bound, unbinding it first, so
-// that no message of its destruction reaches an object on its way out. A
-// window already destroyed some other way is left alone.
-void DestroyBoundWindow(HWND window);
 
 using TFontHandle = THandleOwner<HFONT, FreeFont>;
 using TIconHandle = THandleOwner<HICON, FreeIcon>;
-using TWindowHandle = THandleOwner<HWND, DestroyBoundWindow>;
 // A window class of the program's, by its name; its windows must go first.
 using TWindowClass = THandleOwner<const char*, UnregisterWindowClass>;
 

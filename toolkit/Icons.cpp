@@ -1,3 +1,4 @@
+// Icons loaded from the program's resources at the size they are drawn.
 #include "toolkit/Icons.h"
 
 #include "toolkit/Win32Error.h"

@@ -1,3 +1,4 @@
+// Fonts scaled to a resolution, and the widths and heights of text in them.
 #include "toolkit/TextMeasure.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The failure a failed Win32 call raises, with the call's name and address.
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {

@@ -1,8 +1,10 @@
+// The window base: the lookup from window handles to their objects, the
+// procedure every window of the program's classes runs, and the making and
+// destruction of those windows.
 #include "toolkit/Window.h"
 
 #include <vector>
 
-#include "toolkit/Control.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
@@ -15,34 +17,35 @@ public:
     const char* what() const noexcept override { return "Unknown failure"; }
 };
 
+// A window of the program's and the object that handles it.
+struct TWindowEntry {
+    HWND Handle;
+    TWindow* Window;
+};
+
 // The program's windows: a few, so a list searched from the front will do.
 // Constant-initialised, so it needs no guard against a first use before it.
 std::vector<TWindowEntry> gEntries;
 
 }  // namespace
 
-TWindowEntry TWindow::Find(HWND window) {
-    if (window == nullptr) return {};
+TWindow* TWindow::Find(HWND window) {
+    if (window == nullptr) return nullptr;
     for (const TWindowEntry& entry : gEntries)
-        if (entry.Handle == window) return entry;
-    return {};
-}
-
-void TWindow::BindControl(HWND window, TControl& control) {
-    gEntries.push_back({window, this, &control});
+        if (entry.Handle == window) return entry.Window;
+    return nullptr;
 }
 
 void TWindow::Unbind() noexcept {
-    for (TWindowEntry& entry : gEntries)
-        if (entry.Window == this && entry.Control) entry.Control->FHandle = nullptr;
     std::erase_if(gEntries, [this](const TWindowEntry& entry) { return entry.Window == this; });
     FHandle = nullptr;
+    HandleDestroyed();
 }
 
-void DestroyBoundWindow(HWND window) {
-    const TWindowEntry entry = TWindow::Find(window);
-    if (entry.Window == nullptr || entry.Control) return;
-    entry.Window->Unbind();
+void TWindow::DestroyBound(HWND window) {
+    TWindow* const bound = Find(window);
+    if (bound == nullptr) return;
+    bound->Unbind();
     DestroyWindow(window);
 }
 
@@ -93,15 +96,14 @@ LRESULT CALLBACK TWindow::StaticWndProc(HWND window, UINT message, WPARAM wParam
     if (message == WM_NCCREATE) {
         auto* self = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
         try {
-            gEntries.push_back({window, self, nullptr});
+            gEntries.push_back({window, self});
         } catch (...) {
             return FALSE;  // the window is not made
         }
         self->FHandle = window;
     }
-    const TWindowEntry entry = Find(window);
-    if (entry.Window == nullptr || entry.Control) return DefWindowProcA(window, message, wParam, lParam);
-    TWindow* const self = entry.Window;
+    TWindow* const self = Find(window);
+    if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
     LRESULT result = 0;
     self->ReportingFailures([&] { result = self->WndProc(message, wParam, lParam); });
     if (message == WM_NCDESTROY) self->Unbind();

@@ -12,9 +12,6 @@
 
 namespace quantilo::toolkit {
 
-class TControl;
-class TWindow;
-
 // What the window layer hands back to whoever runs the windows.
 struct TWindowCallbacks {
     // Shows a failure that no handler caught; it must not fail itself.
@@ -22,15 +19,6 @@ struct TWindowCallbacks {
     // Puts the program's floating-point settings back after code that may
     // change them, such as the creation of a window.
     std::function<void()> ResetFloatingPoint;
-};
-
-// One of the program's windows. A window of a class of the program's own has
-// the object whose procedure handles it; a control's window (a class of the
-// system's) has its control and the form its notifications go to.
-struct TWindowEntry {
-    HWND Handle = nullptr;
-    TWindow* Window = nullptr;
-    TControl* Control = nullptr;
 };
 
 class TWindow {
@@ -42,10 +30,17 @@ public:
     HWND Handle() const { return FHandle; }
     bool HandleAllocated() const { return FHandle != nullptr; }
 
-    // The one way from a window handle to an object: the entry of a window
-    // this program made, from its creation to its WM_NCDESTROY; an empty entry
-    // for any other window.
-    static TWindowEntry Find(HWND window);
+    // The one way from a window handle to an object: the object of a window
+    // of the program's own classes, from its creation to its WM_NCDESTROY;
+    // null for any other window.
+    static TWindow* Find(HWND window);
+
+    // Destroys a window that is still bound, unbinding it first, so that no
+    // message of its destruction reaches an object on its way out. A window
+    // already destroyed some other way is left alone.
+    static void DestroyBound(HWND window);
+    // A window of a TWindow, made whole or not at all.
+    using TWindowHandle = THandleOwner<HWND, DestroyBound>;
 
 protected:
     explicit TWindow(TWindowCallbacks callbacks) : FCallbacks(std::move(callbacks)) {}
@@ -68,15 +63,15 @@ protected:
     // Creates the window of a registered class, bound to this object, raising
     // a failure that names the call that failed.
     [[nodiscard]] TWindowHandle CreateWindowHandle(const TCreateParams& params);
-    // A control's window, a child of this one: from now until this window is
-    // destroyed its notifications reach `control`.
-    void BindControl(HWND window, TControl& control);
 
     // Every message to the window, once bound; a plain switch of handlers.
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcA(FHandle, message, wParam, lParam);
     }
+    // The window is gone, or going without a message more to this object:
+    // what lived in it, its child windows, goes with it.
+    virtual void HandleDestroyed() noexcept {}
 
     // Runs `step`; a failure it raises is reported, and the caller goes on.
     template <class TStep>
@@ -92,14 +87,15 @@ protected:
     const TWindowCallbacks& Callbacks() const { return FCallbacks; }
 
 private:
-    friend void DestroyBoundWindow(HWND window);
     static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam,
                                           LPARAM lParam) noexcept;
-    // Takes the window and its controls' windows out of the lookup.
+    // Takes the window out of the lookup.
     void Unbind() noexcept;
 
     const TWindowCallbacks FCallbacks;
     HWND FHandle = nullptr;
 };
+
+using TWindowHandle = TWindow::TWindowHandle;
 
 }  // namespace quantilo::toolkit

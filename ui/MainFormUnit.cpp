@@ -1,9 +1,10 @@
+// The main window's layout, its event handlers and the notification-area
+// icon's registration and clicks.
 #include "ui/MainFormUnit.h"
 
 #include <cstddef>
 
 #include "engine/NumberText.h"
-#include "toolkit/Application.h"
 
 namespace quantilo {
 
@@ -46,7 +47,8 @@ TMainForm::TMainForm(TApplication& owner)
       ErrorImage1(Add<TImage>(idErrorImage1, TBounds{207, 10, 16, 16}, kErrorPicture, false)),
       ErrorImage2(Add<TImage>(idErrorImage2, TBounds{207, 37, 16, 16}, kErrorPicture, false)),
       ErrorImage3(Add<TImage>(idErrorImage3, TBounds{207, 64, 16, 16}, kErrorPicture, false)),
-      ErrorImage4(Add<TImage>(idErrorImage4, TBounds{207, 91, 16, 16}, kErrorPicture, false)) {
+      ErrorImage4(Add<TImage>(idErrorImage4, TBounds{207, 91, 16, 16}, kErrorPicture, false)),
+      FApplication(owner) {
     // Each caption just before its box, so screen readers name the box by it.
     SetCreationOrder({&Label1, &BytesEdit, &ErrorImage1, &Label2, &KEdit, &ErrorImage2, &Label3,
                       &MEdit, &ErrorImage3, &Label4, &GEdit, &ErrorImage4});
@@ -122,12 +124,12 @@ LRESULT TMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TRAYICON:
         // Hidden under its failure box, the window would leave the box on
         // its own: while one is up the press is dropped.
-        if (lParam == WM_LBUTTONDOWN && !Owner().ShowingFailure()) SetVisible(!Visible());
+        if (lParam == WM_LBUTTONDOWN && !FApplication.ShowingFailure()) SetVisible(!Visible());
         break;
     default:
         // A new task bar starts without icons; without ours a hidden window
         // could never be shown again.
-        if (message == Owner().TaskbarCreatedMessage()) Shell_NotifyIconA(NIM_ADD, &FTrayIconData);
+        if (message == FApplication.TaskbarCreatedMessage()) Shell_NotifyIconA(NIM_ADD, &FTrayIconData);
         break;
     }
     return TForm::WndProc(message, wParam, lParam);

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include "engine/FieldConversion.h"
+#include "toolkit/Application.h"
 #include "toolkit/Control.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
@@ -50,6 +51,7 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    toolkit::TApplication& FApplication;
     // Built after the controls they stand for.
     TEditField FBytesField{BytesEdit};
     TEditField FKField{KEdit};

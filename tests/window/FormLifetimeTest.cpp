@@ -87,7 +87,7 @@ TEST(FormLifetime, WindowsGoBeforeTheObjectsAndEverythingIsFreedOnce) {
             ASSERT_EQ(formFont, form->Font());
             ASSERT_NE(controlFont, formFont);
             EXPECT_EQ(form->WithTheSameFont.ShownFont(), controlFont) << "one font a design";
-            EXPECT_EQ(TWindow::Find(controlWindow).Control, &form->WithOwnFont);
+            EXPECT_EQ(form->ControlOf(controlWindow), &form->WithOwnFont);
             if (terminated) {
                 application.Terminate();
                 EXPECT_FALSE(IsWindow(formWindow));
@@ -105,9 +105,41 @@ TEST(FormLifetime, WindowsGoBeforeTheObjectsAndEverythingIsFreedOnce) {
         EXPECT_EQ(GetObjectType(formFont), 0u) << "the form's font was not freed";
         EXPECT_EQ(GetObjectType(controlFont), 0u) << "a control's font was not freed";
         EXPECT_FALSE(DestroyIcon(smallIcon)) << "the form's icon was not freed";
-        EXPECT_EQ(TWindow::Find(formWindow).Window, nullptr);
-        EXPECT_EQ(TWindow::Find(controlWindow).Control, nullptr);
+        EXPECT_EQ(TWindow::Find(formWindow), nullptr);
+        EXPECT_EQ(TWindow::Find(controlWindow), nullptr);
     }
+}
+
+HFONT ShownFont(HWND control) { return reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)); }
+
+// Moved to a screen of another resolution, the form shows fonts made for it;
+// those of the old resolution are freed once no control shows them, and the
+// new ones with the form.
+TEST(FormLifetime, FontsOfAnOldResolutionGoOnceNoControlShowsThem) {
+    HFONT oldFormFont = nullptr, oldControlFont = nullptr, newFormFont = nullptr, newControlFont = nullptr;
+    {
+        TApplication application(SW_SHOWNORMAL, "MAINICON", KeepControlWord);
+        TProbeForm* form = nullptr;
+        application.CreateForm(form);
+        oldFormFont = form->Font();
+        oldControlFont = ShownFont(form->WithOwnFont.Handle());
+        RECT frame;
+        GetWindowRect(form->Handle(), &frame);
+        SendMessageA(form->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&frame));
+        newFormFont = ShownFont(form->WithFormFont.Handle());
+        newControlFont = ShownFont(form->WithOwnFont.Handle());
+        EXPECT_EQ(newFormFont, form->Font());
+        EXPECT_EQ(ShownFont(form->WithTheSameFont.Handle()), newControlFont) << "one font a design";
+        EXPECT_NE(newFormFont, oldFormFont);
+        EXPECT_NE(newControlFont, oldControlFont);
+        EXPECT_EQ(GetObjectType(oldFormFont), 0u) << "the old form font was kept";
+        EXPECT_EQ(GetObjectType(oldControlFont), 0u) << "the old control font was kept";
+        EXPECT_EQ(GetObjectType(newFormFont), static_cast<DWORD>(OBJ_FONT));
+        EXPECT_EQ(GetObjectType(newControlFont), static_cast<DWORD>(OBJ_FONT));
+        application.Terminate();
+    }
+    EXPECT_EQ(GetObjectType(newFormFont), 0u) << "the form's font was not freed";
+    EXPECT_EQ(GetObjectType(newControlFont), 0u) << "a control's font was not freed";
 }
 
 }  // namespace

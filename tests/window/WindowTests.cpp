@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/WorkedConversions.h"
+#include "tests/window/DesignLayout.h"
 #include "tests/window/Driver.h"
 #include "ui/MainFormIds.h"
 
@@ -178,91 +179,23 @@ protected:
     }
 };
 
-// The width of a caption in the window's font.
-int TextWidth(const char* text, int dpi) {
-    HDC screen = GetDC(nullptr);
-    HFONT font = CreateFontA(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
-                             0, 0, 0, 0, "Tahoma");
-    HGDIOBJ old = SelectObject(screen, font);
-    SIZE size{};
-    GetTextExtentPoint32A(screen, text, static_cast<int>(std::strlen(text)), &size);
-    SelectObject(screen, old);
-    DeleteObject(font);
-    ReleaseDC(nullptr, screen);
-    return size.cx;
-}
-
-struct TDesignBounds {
-    int Id;
-    int Left, Top, Width, Height;  // at 96 dots per inch
-};
-
 // Position and size are each scaled on their own, so that equal controls
 // stay equal. The boxes widen alike to show the program's longest texts,
 // never narrower than designed, and what lies right of them moves out as far.
 TEST_F(Window, LayoutMatchesTheDesignAtTheScreensResolution) {
-    // The design's text height is 13; the layout follows the scaled font's.
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    HFONT font = CreateFontA(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
-                             0, 0, 0, 0, "Tahoma");
-    HGDIOBJ old = SelectObject(screen, font);
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(screen, &metrics);
-    SelectObject(screen, old);
-    DeleteObject(font);
     ReleaseDC(nullptr, screen);
-    const int height = metrics.tmHeight;
-    const auto scale = [&](int v) { return height == 13 ? v : MulDiv(v, height, 13); };
     if (dpi == 96) {
-        EXPECT_EQ(height, 13);
+        EXPECT_EQ(layout::WindowFontTextHeight(dpi), 13);
     }
-
-    const auto boundsOf = [](int id) {
-        RECT bounds;
-        GetWindowRect(Control(id), &bounds);
-        MapWindowPoints(nullptr, Form(), reinterpret_cast<POINT*>(&bounds), 2);
-        return bounds;
-    };
-    const RECT bytesBox = boundsOf(idBytesEdit);
-    const int widening = (bytesBox.right - bytesBox.left) - scale(160);
-    EXPECT_GE(widening, 0);
-    RECT client;
-    GetClientRect(Form(), &client);
-    std::printf("screen %d dpi, text height %d: boxes widened by %d, client area %ld x %ld\n", dpi,
-                height, widening, client.right, client.bottom);
-    EXPECT_EQ(client.right, scale(233) + widening);
-    EXPECT_EQ(client.bottom, scale(119));
+    layout::TControlWindows controls;
+    for (int id = idLabel1; id <= idErrorImage4; ++id) controls[id - idLabel1] = Control(id);
+    layout::ExpectLayoutMatchesTheDesign(Form(), controls, dpi);
     if (dpi == 96) {
+        RECT client;
+        GetClientRect(Form(), &client);
         EXPECT_LT(client.right, 300);
-    }
-
-    const TDesignBounds design[] = {
-        {idLabel1, 8, 11, 27, 13},        {idLabel2, 21, 38, 14, 13},
-        {idLabel3, 19, 65, 16, 13},       {idLabel4, 20, 92, 15, 13},
-        {idBytesEdit, 41, 8, 160, 21},    {idKEdit, 41, 35, 160, 21},
-        {idMEdit, 41, 62, 160, 21},       {idGEdit, 41, 89, 160, 21},
-        {idErrorImage1, 207, 10, 16, 16}, {idErrorImage2, 207, 37, 16, 16},
-        {idErrorImage3, 207, 64, 16, 16}, {idErrorImage4, 207, 91, 16, 16},
-    };
-    for (const auto& [id, left, top, width, controlHeight] : design) {
-        const RECT actual = boundsOf(id);
-        EXPECT_EQ(actual.top, scale(top)) << "control " << id;
-        EXPECT_EQ(actual.bottom - actual.top, scale(controlHeight)) << "control " << id;
-        if (id <= idLabel4) {
-            // A caption is as wide as its text (the design's widths are those
-            // of the real Tahoma) and ends at the design's right edge.
-            char caption[16] = {};
-            GetWindowTextA(Control(id), caption, sizeof caption);
-            EXPECT_EQ(actual.right - actual.left, TextWidth(caption, dpi)) << caption;
-            EXPECT_EQ(actual.right, scale(left + width)) << caption;
-        } else if (id <= idGEdit) {
-            EXPECT_EQ(actual.left, scale(left)) << "control " << id;
-            EXPECT_EQ(actual.right - actual.left, scale(width) + widening) << "control " << id;
-        } else {
-            EXPECT_EQ(actual.left, scale(left) + widening) << "control " << id;
-            EXPECT_EQ(actual.right - actual.left, scale(width)) << "control " << id;
-        }
     }
 
     const LONG style = GetWindowLongA(Form(), GWL_STYLE);

@@ -56,7 +56,11 @@ desktop_start 96
 relay_log="$WINEPREFIX/shell-relay.log"
 QUANTILO_EXE="$(windows_path "$program")" QUANTILO_RELAY_LOG="$(windows_path "$relay_log")" \
   driver shell_tests 2>"$relay_log" || status=1
-driver shell_in_process_tests || status=1
+QUANTILO_SHOTS="$(windows_path "$artefacts")" driver shell_in_process_tests || status=1
+for shot in "$artefacts"/quantilo-moved-to-*dpi.bmp; do
+  [ -f "$shot" ] && convert "$shot" "${shot%.bmp}.png" && rm "$shot" &&
+    echo "screenshot: ${shot%.bmp}.png"
+done
 # A fresh desktop for the copy the window tests drive: a copy of the shell
 # tests still on its way out would otherwise take that start over.
 desktop_stop

@@ -1,0 +1,36 @@
+// Windows 10's functions for windows of their own resolution, where there are.
+#include "toolkit/Resolution.h"
+
+#include "toolkit/Win32Error.h"
+
+namespace quantilo::toolkit {
+
+namespace {
+
+// The function of user32 by that name, or null on a system without it.
+template <class TFunction>
+TFunction* User32Function(const char* name) {
+    const FARPROC function = GetProcAddress(GetModuleHandleA("user32"), name);
+    return reinterpret_cast<TFunction*>(reinterpret_cast<void*>(function));
+}
+
+}  // namespace
+
+int WindowDpi(HWND window, int systemDpi) {
+    using TGetDpiForWindow = UINT WINAPI(HWND);
+    const auto getDpiForWindow = User32Function<TGetDpiForWindow>("GetDpiForWindow");
+    const int dpi = getDpiForWindow ? static_cast<int>(getDpiForWindow(window)) : 0;
+    return dpi > 0 ? dpi : systemDpi;
+}
+
+RECT FrameAround(SIZE client, DWORD style, DWORD exStyle, int dpi) {
+    using TAdjustWindowRectExForDpi = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
+    const auto adjust = User32Function<TAdjustWindowRectExForDpi>("AdjustWindowRectExForDpi");
+    RECT frame{0, 0, client.cx, client.cy};
+    const BOOL adjusted = adjust ? adjust(&frame, style, FALSE, exStyle, static_cast<UINT>(dpi))
+                                 : AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    Win32Check(adjusted, adjust ? "AdjustWindowRectExForDpi" : "AdjustWindowRectEx");
+    return frame;
+}
+
+}  // namespace quantilo::toolkit
