@@ -12,8 +12,9 @@
 
 namespace quantilo::toolkit {
 
-TEdit::TEdit(TControlOwner& owner, int id, TBounds design, const TFontDesign* font)
-    : TControl(owner, id, design, font) {}
+TEdit::TEdit(TControlOwner& owner, int id, TBounds design, const TFontDesign* font,
+             TTextReading reading)
+    : TControl(owner, id, design, font), FReading(reading) {}
 
 HWND TEdit::CreateWindowHandle(const TControlMaking& making) {
     HWND edit = CreateChild(making.Parent, making.Bounds, "EDIT", FText ? FText->c_str() : "",
@@ -26,24 +27,6 @@ namespace {
 
 // The caret after the last character takes a pixel column of its own.
 constexpr int kCaretWidth = 1;
-
-// The box holds UTF-16. Read through the ANSI code page's best fit, a pasted
-// U+FF11 would be "1" and U+221E "8": a text with a character the code page
-// lacks has no ANSI form. UTF-8, which holds every character, takes neither
-// the flag nor the report.
-std::optional<std::string> AnsiTextOf(std::wstring_view text) {
-    if (text.empty()) return std::string();
-    const bool utf8 = GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL usedDefault = FALSE;
-    const int wideLength = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, nullptr, 0, nullptr,
-                                           utf8 ? nullptr : &usedDefault);
-    if (length <= 0 || usedDefault) return std::nullopt;
-    std::string ansi(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, ansi.data(), length, nullptr, nullptr);
-    return ansi;
-}
 
 }  // namespace
 
@@ -93,7 +76,7 @@ void TEdit::TextChanged() {
         std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
         const std::wstring_view shown(buffer.data(),
                                       static_cast<std::size_t>(GetWindowTextW(Handle(), buffer.data(), length + 1)));
-        FText = AnsiTextOf(shown);
+        FText = FReading(shown);
         // Before OnChange, whose failure may end the notification.
         ShowFromTheStartIfItFits(shown);
     }

@@ -15,11 +15,16 @@ namespace quantilo::toolkit {
 // The virtual-key code of a key pressed; setting it to 0 consumes the key.
 using TKeyEvent = std::function<void(WORD& key)>;
 
+// How a box's UTF-16 text reads in the 8-bit character set of the program's
+// texts: nothing when a character has no exact form there. The program's
+// texts are not the window layer's, so the layer above says.
+using TTextReading = std::optional<std::string> (*)(std::wstring_view shown);
+
 // The box is the system's own, unsubclassed: what it adds sees the posted
 // input in the message loop and the notifications the box sends its form.
 class TEdit final : public TControl {
 public:
-    TEdit(TControlOwner& owner, int id, TBounds design, const TFontDesign* font);
+    TEdit(TControlOwner& owner, int id, TBounds design, const TFontDesign* font, TTextReading reading);
 
     // Raised synchronously for every edit the box reports, even one that
     // leaves the text as it was, and for every write of a new text by SetText.
@@ -39,8 +44,8 @@ public:
     // The width of the box's text area: its client area less its margins.
     int TextAreaWidth() const;
 
-    // The text in the ANSI code page, the program's texts' character set;
-    // nullopt while the box shows a character that has no exact form there.
+    // The text as written, or as the reading gave it; nullopt while the box
+    // shows a character that has no exact form in the program's texts.
     const std::optional<std::string>& Text() const { return FText; }
     void SetText(const std::string& text);
     void SelectAll();
@@ -56,6 +61,7 @@ private:
     bool KeyDown(WPARAM wParam);
     void LeftButtonUp(const MSG& message);
 
+    const TTextReading FReading;
     std::optional<std::string> FText = std::string();  // as last reported or written
     bool FWriting = false;  // SetText's own write: its text is known, not read back
     bool FLeftPressed = false;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "engine/NumberSettings.h"
 #include "engine/NumberText.h"
 
 namespace quantilo {
@@ -40,10 +41,10 @@ TMainForm::TMainForm(TApplication& owner)
       Label2(Add<TLabel>(idLabel2, TBounds{21, 38, 14, 13}, "KiB")),
       Label3(Add<TLabel>(idLabel3, TBounds{19, 65, 16, 13}, "MiB")),
       Label4(Add<TLabel>(idLabel4, TBounds{20, 92, 15, 13}, "GiB")),
-      BytesEdit(Add<TEdit>(idBytesEdit, TBounds{41, 8, 160, 21}, &kEditFont)),
-      KEdit(Add<TEdit>(idKEdit, TBounds{41, 35, 160, 21}, &kEditFont)),
-      MEdit(Add<TEdit>(idMEdit, TBounds{41, 62, 160, 21}, &kEditFont)),
-      GEdit(Add<TEdit>(idGEdit, TBounds{41, 89, 160, 21}, &kEditFont)),
+      BytesEdit(Add<TEdit>(idBytesEdit, TBounds{41, 8, 160, 21}, &kEditFont, AnsiTextOf)),
+      KEdit(Add<TEdit>(idKEdit, TBounds{41, 35, 160, 21}, &kEditFont, AnsiTextOf)),
+      MEdit(Add<TEdit>(idMEdit, TBounds{41, 62, 160, 21}, &kEditFont, AnsiTextOf)),
+      GEdit(Add<TEdit>(idGEdit, TBounds{41, 89, 160, 21}, &kEditFont, AnsiTextOf)),
       ErrorImage1(Add<TImage>(idErrorImage1, TBounds{207, 10, 16, 16}, kErrorPicture, false)),
       ErrorImage2(Add<TImage>(idErrorImage2, TBounds{207, 37, 16, 16}, kErrorPicture, false)),
       ErrorImage3(Add<TImage>(idErrorImage3, TBounds{207, 64, 16, 16}, kErrorPicture, false)),
@@ -63,16 +64,21 @@ TMainForm::TMainForm(TApplication& owner)
     OnCreate = [this](TForm& sender) { FormCreate(sender); };
     OnDestroy = [this](TForm& sender) { FormDestroy(sender); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    BytesEdit.OnChange = [this](TEdit& sender) { BytesEditChange(sender); };
-    KEdit.OnChange = [this](TEdit& sender) { KEditChange(sender); };
-    MEdit.OnChange = [this](TEdit& sender) { MEditChange(sender); };
-    GEdit.OnChange = [this](TEdit& sender) { GEditChange(sender); };
-    BytesEdit.OnClick = [this](TEdit& sender) { BytesEditClick(sender); };
-    KEdit.OnClick = [this](TEdit& sender) { KEditClick(sender); };
-    MEdit.OnClick = [this](TEdit& sender) { MEditClick(sender); };
-    GEdit.OnClick = [this](TEdit& sender) { GEditClick(sender); };
-    for (TEdit* edit : {&BytesEdit, &KEdit, &MEdit, &GEdit})
-        edit->OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+    // Each box's events to its own handlers.
+    using THandler = void (TMainForm::*)(TEdit&);
+    const struct {
+        TEdit& Edit;
+        THandler Change;
+        THandler Click;
+    } boxes[] = {{BytesEdit, &TMainForm::BytesEditChange, &TMainForm::BytesEditClick},
+                 {KEdit, &TMainForm::KEditChange, &TMainForm::KEditClick},
+                 {MEdit, &TMainForm::MEditChange, &TMainForm::MEditClick},
+                 {GEdit, &TMainForm::GEditChange, &TMainForm::GEditClick}};
+    for (const auto& box : boxes) {
+        box.Edit.OnChange = [this, handler = box.Change](TEdit& sender) { (this->*handler)(sender); };
+        box.Edit.OnClick = [this, handler = box.Click](TEdit& sender) { (this->*handler)(sender); };
+        box.Edit.OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+    }
 }
 
 TMainForm::~TMainForm() {
