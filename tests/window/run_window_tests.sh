@@ -8,6 +8,7 @@
 # texts. Each pass leaves screenshots of the desktop, with the longest texts.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tools/wine-env.sh"
 . "$here/../../tools/wine-desktop.sh"
 program=$1
 drivers=$2
@@ -19,10 +20,8 @@ status=0
 driver() {
   name=$1
   shift
-  /usr/lib/wine/wine64 "$drivers/$name.exe" "$@" </dev/null
+  "$wine_program" "$drivers/$name.exe" "$@" </dev/null
 }
-
-windows_path() { /usr/lib/wine/wine64 winepath -w "$1" 2>/dev/null; }
 
 # A real end of session: the program ends by itself with exit code 0, and
 # its trace shows it removed its own icon (the notification area would drop
@@ -31,7 +30,7 @@ end_session() {
   what=$1
   pid=$2
   log=$3
-  /usr/lib/wine/wine64 wineboot --end-session </dev/null >/dev/null 2>&1
+  "$wine_program" wineboot --end-session </dev/null >/dev/null 2>&1
   wait "$pid"
   code=$?
   if [ "$code" -ne 0 ]; then
@@ -54,7 +53,7 @@ screenshot() {
 # to it.
 desktop_start 96
 relay_log="$WINEPREFIX/shell-relay.log"
-QUANTILO_EXE="$(windows_path "$program")" QUANTILO_RELAY_LOG="$(windows_path "$relay_log")" \
+QUANTILO_EXE="$(wine_path "$program")" QUANTILO_RELAY_LOG="$(wine_path "$relay_log")" \
   driver shell_tests 2>"$relay_log" || status=1
 driver shell_in_process_tests || status=1
 # A fresh desktop for the copy the window tests drive: a copy of the shell
@@ -66,7 +65,7 @@ desktop_run_traced "$session_log" "$program"
 session_pid=$LAST_PID
 driver window_tests --gtest_filter='Window.*' || status=1
 rect_file="$WINEPREFIX/window-rect"
-QUANTILO_WINDOW_RECT="$(windows_path "$rect_file")"
+QUANTILO_WINDOW_RECT="$(wine_path "$rect_file")"
 export QUANTILO_WINDOW_RECT
 driver window_tests --gtest_filter='Showcase.ConversionWithAnErrorMark' || status=1
 if [ -s "$rect_file" ]; then
