@@ -62,7 +62,7 @@ REGEDIT4
 [HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts]
 "LogPixels"=dword:$(printf '%08x' "$dpi")
 REG
-  "$wine_program" regedit /S "$(wine_path "$settings")" </dev/null >/dev/null 2>&1
+  "$wine_program" regedit /S "$(windows_path "$settings")" </dev/null >/dev/null 2>&1
   # The desktop wineboot left running is not a virtual one: start afresh, so
   # that the next program brings up the virtual desktop with its taskbar.
   wine_server_stop

@@ -5,7 +5,7 @@
 #   wine_boot                 sets up the prefix of WINEPREFIX
 #   wine_server_start         starts that prefix's server, kept running
 #   wine_server_stop          ends the server and every program of the prefix
-#   wine_path FILE            the Windows path of FILE, on standard output
+#   windows_path FILE         the Windows path of FILE, on standard output
 #   wine_remove_prefix DIR    removes a prefix and its server's socket folder
 
 wine_program=/usr/lib/wine/wine64
@@ -34,7 +34,7 @@ wine_server_stop() {
   "$wine_server" -w 2>/dev/null || true
 }
 
-wine_path() {
+windows_path() {
   "$wine_program" winepath -w "$1" 2>/dev/null
 }
 

@@ -53,7 +53,7 @@ screenshot() {
 # to it.
 desktop_start 96
 relay_log="$WINEPREFIX/shell-relay.log"
-QUANTILO_EXE="$(wine_path "$program")" QUANTILO_RELAY_LOG="$(wine_path "$relay_log")" \
+QUANTILO_EXE="$(windows_path "$program")" QUANTILO_RELAY_LOG="$(windows_path "$relay_log")" \
   driver shell_tests 2>"$relay_log" || status=1
 driver shell_in_process_tests || status=1
 # A fresh desktop for the copy the window tests drive: a copy of the shell
@@ -65,7 +65,7 @@ desktop_run_traced "$session_log" "$program"
 session_pid=$LAST_PID
 driver window_tests --gtest_filter='Window.*' || status=1
 rect_file="$WINEPREFIX/window-rect"
-QUANTILO_WINDOW_RECT="$(wine_path "$rect_file")"
+QUANTILO_WINDOW_RECT="$(windows_path "$rect_file")"
 export QUANTILO_WINDOW_RECT
 driver window_tests --gtest_filter='Showcase.ConversionWithAnErrorMark' || status=1
 if [ -s "$rect_file" ]; then
