@@ -1,24 +1,12 @@
-# Sourced by scripts that run the window program: a virtual X display, a
-# fresh private Wine prefix with Wine's virtual desktop (a real taskbar and
-# notification area), and the cleanup of everything they started, by pid.
+# Sourced by scripts that run the window program, after wine-env.sh: a
+# virtual X display, a fresh private Wine prefix with Wine's virtual desktop
+# (a real taskbar and notification area), and the cleanup of everything they
+# started, by pid.
 #
 #   desktop_start [DPI]   sets DISPLAY and WINEPREFIX
 #   desktop_run EXE ...   starts a Windows program in the background; sets LAST_PID
 #   desktop_run_traced LOG EXE ...   the same, tracing its Shell_NotifyIconA calls
 #   desktop_stop          ends what was started and removes the prefix
-
-# Removes a prefix with the socket folder its wineserver left in /tmp
-# (server-<device>-<inode> of the prefix, in hex).
-wine_remove_prefix() {
-  [ -d "$1" ] || return 0
-  server="server-$(printf '%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")")"
-  rm -rf "$1"
-  for dir in /tmp/.wine-"$(id -u)"/"$server" /tmp/wine-*/"$server"; do
-    [ -d "$dir" ] || continue
-    rm -rf "$dir"
-    rmdir "$(dirname "$dir")" 2>/dev/null || true
-  done
-}
 
 DESKTOP_PIDS=""
 DESKTOP_XVFB_PID=""
@@ -44,13 +32,12 @@ desktop_start() {
     export DISPLAY=":$display_number"
   fi
   DESKTOP_PREFIX=$(mktemp -d /tmp/quantilo-wine.XXXXXX)
-  export WINEPREFIX="$DESKTOP_PREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wine_environment "$DESKTOP_PREFIX"
   # A new prefix can get the inode of one just removed, and with it the
   # socket of that prefix's server if it has not quite gone: end it first.
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
-  /usr/lib/wine/wineserver -w 2>/dev/null || true
-  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
-  /usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
+  wine_server_stop
+  wine_server_start
+  wine_boot
   [ -d "$WINEPREFIX/drive_c/windows/Fonts" ] || echo "desktop_start: wineboot did not set up $WINEPREFIX" >&2
   desktop_install_fonts
   settings="$WINEPREFIX/desktop.reg"
@@ -75,17 +62,15 @@ REGEDIT4
 [HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts]
 "LogPixels"=dword:$(printf '%08x' "$dpi")
 REG
-  /usr/lib/wine/wine64 regedit /S "$(/usr/lib/wine/wine64 winepath -w "$settings" 2>/dev/null)" \
-    </dev/null >/dev/null 2>&1
+  "$wine_program" regedit /S "$(windows_path "$settings")" </dev/null >/dev/null 2>&1
   # The desktop wineboot left running is not a virtual one: start afresh, so
   # that the next program brings up the virtual desktop with its taskbar.
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
-  /usr/lib/wine/wineserver -w 2>/dev/null || true
-  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  wine_server_stop
+  wine_server_start
 }
 
 desktop_run() {
-  /usr/lib/wine/wine64 "$@" </dev/null >/dev/null 2>&1 &
+  "$wine_program" "$@" </dev/null >/dev/null 2>&1 &
   LAST_PID=$!
   DESKTOP_PIDS="$DESKTOP_PIDS $LAST_PID"
 }
@@ -95,7 +80,7 @@ desktop_run() {
 desktop_run_traced() {
   log=$1
   shift
-  WINEDEBUG=+relay /usr/lib/wine/wine64 "$@" </dev/null >/dev/null 2>"$log" &
+  WINEDEBUG=+relay "$wine_program" "$@" </dev/null >/dev/null 2>"$log" &
   LAST_PID=$!
   DESKTOP_PIDS="$DESKTOP_PIDS $LAST_PID"
 }
@@ -104,9 +89,7 @@ desktop_stop() {
   for pid in $DESKTOP_PIDS; do kill "$pid" 2>/dev/null || true; done
   DESKTOP_PIDS=""
   if [ -n "$DESKTOP_PREFIX" ]; then
-    # -k ends only the processes of this prefix's own server.
-    WINEPREFIX="$DESKTOP_PREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true
-    WINEPREFIX="$DESKTOP_PREFIX" /usr/lib/wine/wineserver -w 2>/dev/null || true
+    (export WINEPREFIX="$DESKTOP_PREFIX" && wine_server_stop)
     wine_remove_prefix "$DESKTOP_PREFIX"
     DESKTOP_PREFIX=""
   fi

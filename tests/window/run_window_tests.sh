@@ -8,6 +8,7 @@
 # texts. Each pass leaves screenshots of the desktop, with the longest texts.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tools/wine-env.sh"
 . "$here/../../tools/wine-desktop.sh"
 program=$1
 drivers=$2
@@ -19,10 +20,8 @@ status=0
 driver() {
   name=$1
   shift
-  /usr/lib/wine/wine64 "$drivers/$name.exe" "$@" </dev/null
+  "$wine_program" "$drivers/$name.exe" "$@" </dev/null
 }
-
-windows_path() { /usr/lib/wine/wine64 winepath -w "$1" 2>/dev/null; }
 
 # A real end of session: the program ends by itself with exit code 0, and
 # its trace shows it removed its own icon (the notification area would drop
@@ -31,7 +30,7 @@ end_session() {
   what=$1
   pid=$2
   log=$3
-  /usr/lib/wine/wine64 wineboot --end-session </dev/null >/dev/null 2>&1
+  "$wine_program" wineboot --end-session </dev/null >/dev/null 2>&1
   wait "$pid"
   code=$?
   if [ "$code" -ne 0 ]; then
