@@ -43,19 +43,14 @@ void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = ta
 void TForm::HandleNeeded() {
     if (HandleAllocated()) return;
     TTextMeasure measure;
-    MakeWindow(measure.Dpi(), measure);
+    CreateHandleAt(measure.Dpi(), measure);
     const int windowDpi = WindowDpi(Handle(), FDpi);
     if (windowDpi != FDpi) FitFrame(Handle(), LayOut(windowDpi));
 }
 
-void TForm::CreateHandleAt(int dpi) {
-    if (HandleAllocated()) return;
-    TTextMeasure measure;
-    MakeWindow(dpi, measure);
-}
-
 // The window is kept only once it exists whole; the class is registered once.
-void TForm::MakeWindow(int dpi, TTextMeasure& measure) {
+void TForm::CreateHandleAt(int dpi, TTextMeasure& measure) {
+    if (HandleAllocated()) return;
     RegisterClassOnce();
     const TScale scale = ScaleAt(dpi, measure);
     TWindowHandle window = CreateFrame(ClientArea(scale, 0), dpi);

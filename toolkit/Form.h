@@ -108,8 +108,9 @@ public:
 
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Creates the window, as HandleNeeded does, laid out for `dpi`.
-    void CreateHandleAt(int dpi);
+    // Creates the window laid out for `dpi`, the one way HandleNeeded makes
+    // it, measuring with `measure`.
+    void CreateHandleAt(int dpi, TTextMeasure& measure);
 
     // Makes a control owned by the form; its window is made with the form's.
     template <class TControlClass, class... TArgs>
@@ -129,11 +130,10 @@ private:
     void HandleDestroyed() noexcept override;
     void VisibilityChanged(bool visible);
 
-    // The steps of HandleNeeded.
-    void MakeWindow(int dpi, TTextMeasure& measure);
+    // The steps of CreateHandleAt.
     void RegisterClassOnce();
     TWindowHandle CreateFrame(SIZE client, int dpi);
-    // The made window laid out afresh at `dpi`, as MakeWindow would have
+    // The made window laid out afresh at `dpi`, as CreateHandleAt would have
     // made it there; its client area.
     SIZE LayOut(int dpi);
     TScale ScaleAt(int dpi, TTextMeasure& measure);

@@ -25,7 +25,10 @@ using toolkit::TApplication;
 // with no icon in the notification area.
 class TMainFormStartedAt final : public TMainForm {
 public:
-    TMainFormStartedAt(TApplication& owner, int dpi) : TMainForm(owner) { CreateHandleAt(dpi); }
+    TMainFormStartedAt(TApplication& owner, int dpi) : TMainForm(owner) {
+        toolkit::TTextMeasure measure;
+        CreateHandleAt(dpi, measure);
+    }
 };
 
 layout::TControlWindows ControlWindows(const TMainForm& form) {
