@@ -788,12 +788,16 @@ std::string CodePoints(const std::wstring& text) {
     return points;
 }
 
-// Pastes over the whole text of a box and waits until the box shows it.
+// Pastes over the whole text of a box and waits until the box has taken
+// the paste in: the text shown, the caret just after it. The text alone
+// can be there before the paste, as 1024 pasted over 1024, and a paste
+// still on its way would take the next clipboard's text.
 bool PasteInto(int id, const std::wstring& text) {
     SetClipboardUnicodeText(text);
     Click(id);
     Press('V', false, true);
-    return WaitFor([&] { return WindowTextW(Control(id)) == text; });
+    const int end = static_cast<int>(text.size());
+    return WaitFor([&] { return WindowTextW(Control(id)) == text && Selection(id) == std::make_pair(end, end); });
 }
 
 // 1,024 bytes in every box, no mark.
@@ -840,13 +844,11 @@ TEST_F(Window, PastedLookAlikesMarkTheBoxAndChangeNothingElse) {
     }
 }
 
-// The text in the ANSI code page, where it holds every character exactly.
-bool InAnsiCodePage(const std::wstring& text, std::string& ansi) {
+// Whether the ANSI code page holds every character of the text exactly.
+bool InAnsiCodePage(const std::wstring& text) {
     BOOL usedDefault = FALSE;
-    char buffer[64] = {};
     const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                                           buffer, sizeof buffer, nullptr, &usedDefault);
-    ansi.assign(buffer, static_cast<std::size_t>(std::max(length, 0)));
+                                           nullptr, 0, nullptr, &usedDefault);
     return length > 0 && !usedDefault;
 }
 
@@ -868,13 +870,9 @@ TEST_F(Window, ATypedCharacterOutsideTheCodePageConvertsAsTheBoxShowsIt) {
                     CodePoints(shown).c_str());
         const TWindowState typedState = State();
 
-        std::string ansi;
-        if (InAnsiCodePage(shown, ansi)) {
+        if (InAnsiCodePage(shown)) {
             StartFrom1024();
-            SetClipboardText(ansi);
-            Click(idKEdit);
-            Press('V', false, true);
-            ASSERT_TRUE(WaitFor([&] { return Text(idKEdit) == ansi; }));
+            ASSERT_TRUE(PasteInto(idKEdit, shown));
             expected = State();
         } else {
             expected.Texts[1] = typedState.Texts[1];
