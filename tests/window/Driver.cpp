@@ -205,6 +205,11 @@ HWND FindProcessWindow(DWORD processId, const char* className) {
     return search.Found;
 }
 
+HWND ShownMessageBox(DWORD threadId, const char* caption) {
+    HWND box = FindWindowA("#32770", caption);
+    return box && IsWindowVisible(box) && GetWindowThreadProcessId(box, nullptr) == threadId ? box : nullptr;
+}
+
 GUITHREADINFO ThreadInput(HWND window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;

@@ -59,6 +59,11 @@ void SendUnicodeChar(wchar_t c);
 // The top-level window of a class that belongs to a process, or null.
 HWND FindProcessWindow(DWORD processId, const char* className);
 
+// A message box of the thread with this caption once it is shown, or null.
+// Wine sets a box's caption before its text and buttons, and shows it only
+// once they are in place.
+HWND ShownMessageBox(DWORD threadId, const char* caption);
+
 // The thread's focus and mouse capture, seen from outside.
 GUITHREADINFO ThreadInput(HWND window);
 

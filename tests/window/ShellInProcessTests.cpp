@@ -195,8 +195,7 @@ public:
     HWND WaitForBox(const char* caption) const {
         HWND box = nullptr;
         driver::WaitFor([&] {
-            box = FindWindowA("#32770", caption);
-            return box && GetWindowThreadProcessId(box, nullptr) == FProcess.dwThreadId;
+            return (box = driver::ShownMessageBox(FProcess.dwThreadId, caption)) != nullptr;
         }, std::chrono::seconds(30));
         return box;
     }

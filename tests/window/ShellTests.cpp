@@ -149,8 +149,7 @@ void Close(const TProgram& program) {
 HWND FindBox(const TProgram& program, const char* caption) {
     HWND box = nullptr;
     WaitFor([&] {
-        box = FindWindowA("#32770", caption);
-        return box != nullptr && GetWindowThreadProcessId(box, nullptr) == program.ThreadId();
+        return (box = ShownMessageBox(program.ThreadId(), caption)) != nullptr;
     });
     return box;
 }

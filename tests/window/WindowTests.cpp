@@ -45,6 +45,9 @@ HWND Form() {
 
 HWND Control(int id) { return GetDlgItem(Form(), id); }
 
+// The program's failure box, once it is shown.
+HWND FailureBox() { return ShownMessageBox(GetWindowThreadProcessId(Form(), nullptr), "Quantilo"); }
+
 // The hidden application window that owns the main window.
 HWND AppWindow() { return GetWindow(Form(), GW_OWNER); }
 
@@ -434,7 +437,7 @@ TEST_F(Window, APasteOverALongTextShowsItFromTheStart) {
         Press('V', false, true);
         if (paste.Overflows) {
             HWND box = nullptr;
-            ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Quantilo")) != nullptr; }));
+            ASSERT_TRUE(WaitFor([&] { return (box = FailureBox()) != nullptr; }));
             ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == box; }));
             SendKey(VK_RETURN, false);
             SendKey(VK_RETURN, true);
@@ -484,7 +487,7 @@ TEST_F(Window, AnOverflowIsReportedAndChangesNothing) {
         way.Overflow();
 
         HWND box = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Quantilo")) != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return (box = FailureBox()) != nullptr; }));
         char text[128] = {};
         GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // a message box's text
         EXPECT_STREQ(text, "Floating point overflow.");
@@ -748,7 +751,7 @@ TEST_F(Window, APressOnTheIconUnderAFailureBoxLeavesItsOwnerShown) {
     Click(idKEdit);
     Press('V', false, true);
     HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Quantilo")) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return (box = FailureBox()) != nullptr; }));
     PostIconEvent(WM_LBUTTONDOWN);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
