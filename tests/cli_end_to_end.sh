@@ -268,7 +268,8 @@ case $cli in
     international='HKCU\Control Panel\International'
     override() {
       LANG=en_US.UTF-8 LC_ALL= $wine_runner reg add "$international" /v "$1" /t REG_SZ /d "$2" /f \
-        >/dev/null 2>&1 || fail "cannot set $1"
+        >"$scratch/reg.txt" 2>&1 ||
+        fail "cannot set $1 (exit code $?): $(tr -d '\r' <"$scratch/reg.txt")"
     }
     forget_overrides() {
       for value in sThousand sDecimal; do
