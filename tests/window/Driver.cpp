@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 namespace driver {
@@ -151,8 +152,8 @@ void SetClipboardText(const std::string& text) {
 std::wstring WindowTextW(HWND window) {
     static wchar_t buffer[65536];
     DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 65536, reinterpret_cast<LPARAM>(buffer),
-                        SMTO_ABORTIFHUNG, 5000, &length);
+    SendMessageTimeoutW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, ScaledMilliseconds(5000), &length);
     return std::wstring(buffer, length);
 }
 

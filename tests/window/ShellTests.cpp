@@ -581,7 +581,6 @@ private:
 // other character takes its default.
 TEST(Shell, SeparatorsTheCodePageLacksAreNeverAQuestionMark) {
     ASSERT_EQ(GetACP(), 1252u);
-    constexpr int idBytesEdit = 5;
     const struct {
         const wchar_t* Thousands;
         const wchar_t* Decimal;

@@ -761,10 +761,6 @@ TEST_F(Window, APressOnTheIconUnderAFailureBoxLeavesItsOwnerShown) {
     EXPECT_TRUE(WaitFor([] { return Text(idBytesEdit) == "1,024"; }));
 }
 
-// Characters the ANSI code page lacks. The best fit of Windows-1252, through
-// which the boxes were once read, turns each of these into a character of
-// the entry syntax.
-
 // The program's state, as seen from outside.
 struct TWindowState {
     std::array<std::string, 4> Texts;
@@ -809,6 +805,9 @@ void StartFrom1024() {
     ASSERT_TRUE(WaitFor([] { return Text(idKEdit) == "1.00"; })) << Text(idKEdit);
 }
 
+// Characters the ANSI code page lacks. The best fit of Windows-1252, through
+// which the boxes were once read, turns each of these into a character of
+// the entry syntax.
 TEST_F(Window, PastedLookAlikesMarkTheBoxAndChangeNothingElse) {
     const struct {
         int Field;
