@@ -19,8 +19,9 @@ HFONT TControl::FontIn(TFormResources& resources, HFONT formFont) const {
     return FFontDesign ? resources.Font(*FFontDesign) : formFont;
 }
 
-void TControl::PlaceWindow(HWND parent, const RECT& bounds, HFONT formFont, TFormResources& resources) {
-    const TControlMaking making{parent, bounds, FontIn(resources, formFont), resources};
+void TControl::PlaceWindow(HWND parent, const TRectangle& bounds, HFONT formFont, TFormResources& resources) {
+    const TControlMaking making{parent, {bounds.Left, bounds.Top, bounds.Right, bounds.Bottom},
+                                FontIn(resources, formFont), resources};
     const WPARAM font = reinterpret_cast<WPARAM>(making.Font);
     if (FHandle == nullptr) {
         SendMessageA(CreateWindowHandle(making), WM_SETFONT, font, FALSE);
@@ -30,9 +31,9 @@ void TControl::PlaceWindow(HWND parent, const RECT& bounds, HFONT formFont, TFor
     MoveWindowTo(bounds);
 }
 
-void TControl::MoveWindowTo(const RECT& bounds) {
-    Win32Check(SetWindowPos(FHandle, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                            bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE),
+void TControl::MoveWindowTo(const TRectangle& bounds) {
+    Win32Check(SetWindowPos(FHandle, nullptr, bounds.Left, bounds.Top, bounds.Right - bounds.Left,
+                            bounds.Bottom - bounds.Top, SWP_NOZORDER | SWP_NOACTIVATE),
                "SetWindowPos");
 }
 

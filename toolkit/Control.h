@@ -57,9 +57,9 @@ public:
     virtual TLayoutItem LayoutItem(TTextMeasure&, HFONT) const { return {FDesign, TPlacement::Scaled, 0}; }
     // Makes the control's window at `bounds` in FontIn's font or, once it
     // is made, puts it there in that font.
-    void PlaceWindow(HWND parent, const RECT& bounds, HFONT formFont, TFormResources& resources);
+    void PlaceWindow(HWND parent, const TRectangle& bounds, HFONT formFont, TFormResources& resources);
     // Puts the made window at `bounds`.
-    void MoveWindowTo(const RECT& bounds);
+    void MoveWindowTo(const TRectangle& bounds);
     // The form's window has gone, and the control's with it.
     void HandleDestroyed() { FHandle = nullptr; }
     // A notification the control's window sent its form (WM_COMMAND).

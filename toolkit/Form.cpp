@@ -4,6 +4,8 @@
 // its window and its controls' windows send it.
 #include "toolkit/Form.h"
 
+#include <algorithm>
+
 #include "toolkit/Resolution.h"
 #include "toolkit/Win32Error.h"
 
@@ -22,51 +24,53 @@ TForm::TForm(TFormOwner& owner, const TFormDesign& design)
 
 TForm::~TForm() = default;
 
-// Controls the list leaves out keep their order, after the others.
+// Each control of the list moves up after those before it; the controls
+// the list leaves out keep their order, after the others.
 void TForm::SetCreationOrder(std::initializer_list<const TControl*> creationOrder) {
-    std::vector<std::unique_ptr<TControl>> ordered;
-    for (const TControl* wanted : creationOrder)
-        for (auto& control : FControls)
-            if (control.get() == wanted) ordered.push_back(std::move(control));
-    for (auto& control : FControls)
-        if (control) ordered.push_back(std::move(control));
-    FControls = std::move(ordered);
+    auto next = FControls.begin();
+    for (const TControl* wanted : creationOrder) {
+        auto found = std::find_if(next, FControls.end(), [wanted](const auto& control) { return control.get() == wanted; });
+        if (found == FControls.end()) continue;
+        for (; found != next; --found) found->swap(found[-1]);
+        ++next;
+    }
 }
 
-void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = tabOrder; }
+void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = std::vector<TEdit*>(tabOrder); }
 
 // On a screen of another resolution than the system's (one of several
-// screens), the window, made at the system's, is laid out for its own
-// before the form keeps it, so that a failure there leaves no window either.
+// screens), the window, made at the system's, is laid out for its own; a
+// failure there takes the window back.
 void TForm::HandleNeeded() {
     if (HandleAllocated()) return;
     TTextMeasure measure;
-    TWindowHandle window = MakeWindow(measure.Dpi(), measure);
-    const int windowDpi = WindowDpi(window.Get(), FDpi);
-    if (windowDpi != FDpi) FitFrame(window.Get(), LayOut(windowDpi));
-    FWindow = std::move(window);
+    CreateHandleAt(measure.Dpi(), measure);
+    try {
+        const int windowDpi = WindowDpi(Handle(), FDpi);
+        if (windowDpi != FDpi) FitFrame(Handle(), LayOut(windowDpi));
+    } catch (...) {
+        FWindow = {};
+        throw;
+    }
 }
 
+// The window is kept only once it exists whole; the class is registered once.
 void TForm::CreateHandleAt(int dpi, TTextMeasure& measure) {
-    if (!HandleAllocated()) FWindow = MakeWindow(dpi, measure);
-}
-
-// The class is registered once.
-TWindowHandle TForm::MakeWindow(int dpi, TTextMeasure& measure) {
+    if (HandleAllocated()) return;
     RegisterClassOnce();
     const TLayoutFigures figures = FiguresAt(dpi, measure);
-    const TLayout designed = ComputeLayout(figures, 0);
-    TWindowHandle window = CreateFrame({designed.ClientWidth, designed.ClientHeight}, dpi);
-    FitFrame(window.Get(), PlaceControls(dpi, figures));
+    const TSize client = ClientArea(figures, 0);
+    TWindowHandle window = CreateFrame({client.Width, client.Height}, dpi);
+    FitFrame(window.Get(), PlaceControls(dpi, figures, measure));
     // The controls are windows too, made after the form's own reset.
     Callbacks().ResetFloatingPoint();
-    return window;
+    FWindow = std::move(window);
 }
 
 SIZE TForm::LayOut(int dpi) {
     if (dpi == FDpi) return FClient;
     TTextMeasure measure;
-    return PlaceControls(dpi, FiguresAt(dpi, measure));
+    return PlaceControls(dpi, FiguresAt(dpi, measure), measure);
 }
 
 // The font first follows the resolution; where its text height then differs
@@ -74,11 +78,7 @@ SIZE TForm::LayOut(int dpi) {
 TLayoutFigures TForm::FiguresAt(int dpi, TTextMeasure& measure) {
     FResources.SetDpi(dpi);
     FFont = FResources.Font(FDesign.Font);
-    TLayoutFigures figures{FDesign.ClientWidth, FDesign.ClientHeight, FDesign.DesignTextHeight,
-                           measure.TextHeight(FFont), {}};
-    for (const auto& control : FControls)
-        figures.Controls.push_back(control->LayoutItem(measure, control->FontIn(FResources, FFont)));
-    return figures;
+    return {FDesign.ClientWidth, FDesign.ClientHeight, FDesign.DesignTextHeight, measure.TextHeight(FFont), {}};
 }
 
 inline void TForm::RegisterClassOnce() {
@@ -99,41 +99,39 @@ inline TWindowHandle TForm::CreateFrame(SIZE client, int dpi) {
                                .Owner = FOwner.Handle()});
 }
 
-namespace {
-
-RECT ToRect(const TRectangle& bounds) { return {bounds.Left, bounds.Top, bounds.Right, bounds.Bottom}; }
-
-}  // namespace
-
 // The boxes' margins are the system's edit box's in their font: the controls
 // up to the first box to fit are placed as designed first, and that box's
 // text area is read. Then every control goes where the layout puts it; one
 // placed already moves only if its place changed. The fonts of another
 // resolution go once no control shows them.
-SIZE TForm::PlaceControls(int dpi, const TLayoutFigures& figures) {
-    const TLayout designed = ComputeLayout(figures, 0);
+SIZE TForm::PlaceControls(int dpi, const TLayoutFigures& form, TTextMeasure& measure) {
+    std::vector<TLayoutItem> items(FControls.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = FControls[i]->LayoutItem(measure, FControls[i]->FontIn(FResources, FFont));
+    TLayoutFigures figures = form;
+    figures.Controls = items;
     std::size_t placed = 0;
     int widening = 0;
     while (placed < FControls.size()) {
         TControl& control = *FControls[placed];
-        const RECT bounds = ToRect(designed.Bounds[placed++]);
+        const TRectangle bounds = ControlBounds(figures, placed++, 0);
         control.PlaceWindow(Handle(), bounds, FFont, FResources);
         if (const TEdit* box = BoxToFit(control)) {
-            widening = BoxesWidening(figures, bounds.right - bounds.left - box->TextAreaWidth());
+            widening = BoxesWidening(figures, bounds.Right - bounds.Left - box->TextAreaWidth());
             break;
         }
     }
-    const TLayout layout = ComputeLayout(figures, widening);
     for (std::size_t i = 0; i < FControls.size(); ++i) {
-        const RECT bounds = ToRect(layout.Bounds[i]);
+        const TRectangle bounds = ControlBounds(figures, i, widening);
         if (i >= placed)
             FControls[i]->PlaceWindow(Handle(), bounds, FFont, FResources);
-        else if (layout.Bounds[i] != designed.Bounds[i])
+        else if (bounds != ControlBounds(figures, i, 0))
             FControls[i]->MoveWindowTo(bounds);
     }
     FResources.FreeOtherResolutions();
     FDpi = dpi;
-    FClient = {layout.ClientWidth, layout.ClientHeight};
+    const TSize client = ClientArea(figures, widening);
+    FClient = {client.Width, client.Height};
     return FClient;
 }
 

@@ -131,20 +131,18 @@ private:
     void HandleDestroyed() noexcept override;
     void VisibilityChanged(bool visible);
 
-    // The steps of CreateHandleAt and HandleNeeded: the window made whole
-    // and laid out for `dpi`, kept by the caller once it is all it must be.
-    TWindowHandle MakeWindow(int dpi, TTextMeasure& measure);
+    // The steps of CreateHandleAt.
     void RegisterClassOnce();
     TWindowHandle CreateFrame(SIZE client, int dpi);
     // The made window laid out afresh at `dpi`, as CreateHandleAt would have
     // made it there; its client area.
     SIZE LayOut(int dpi);
-    // The form's fonts made for `dpi`, and what its layout is computed
-    // from, measured in them.
+    // The form's fonts made for `dpi`, and the figures of the form itself
+    // measured in them.
     TLayoutFigures FiguresAt(int dpi, TTextMeasure& measure);
-    // The controls' windows made, or given their fonts, where the layout of
-    // `figures` puts them; its client area.
-    SIZE PlaceControls(int dpi, const TLayoutFigures& figures);
+    // The controls measured, and their windows made, or given their fonts,
+    // where the layout of `figures` and theirs puts them; its client area.
+    SIZE PlaceControls(int dpi, const TLayoutFigures& form, TTextMeasure& measure);
     // Sizes the window's frame for a client area of `client`.
     static void FitFrame(HWND window, SIZE client);
 

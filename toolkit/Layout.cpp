@@ -7,12 +7,13 @@
 
 namespace quantilo::toolkit {
 
-// Within the ranges stated, the product fits an int.
+// MulDiv adds half the divisor before it divides, away from zero. Within
+// the ranges stated the product fits an int.
 int TScale::operator()(int designPixels) const {
     assert(TextHeight >= 1 && TextHeight <= 1000 && DesignTextHeight >= 1 && DesignTextHeight <= 1000);
     assert(designPixels >= -1000000 && designPixels <= 1000000);
     const int product = designPixels * TextHeight;
-    const int half = DesignTextHeight / 2;
+    const int half = DesignTextHeight >> 1;
     return (product >= 0 ? product + half : product - half) / DesignTextHeight;
 }
 
@@ -29,24 +30,6 @@ int BoxesRight(const TLayoutFigures& figures) {
     return right;
 }
 
-TRectangle Place(const TLayoutItem& item, const TScale& scale, int widening, int boxesRight) {
-    const TBounds& design = item.Design;
-    TRectangle bounds{scale(design.Left), scale(design.Top), 0, 0};
-    bounds.Right = bounds.Left + scale(design.Width);
-    bounds.Bottom = bounds.Top + scale(design.Height);
-    if (item.Placement == TPlacement::RightEdge) {
-        bounds.Right = scale(design.Left + design.Width);
-        bounds.Left = bounds.Right - item.TextWidth;
-    }
-    if (item.Placement == TPlacement::FitTexts) {
-        bounds.Right += widening;
-    } else if (design.Left >= boxesRight) {
-        bounds.Left += widening;
-        bounds.Right += widening;
-    }
-    return bounds;
-}
-
 }  // namespace
 
 // Boxes of one font and style keep the same margins, whatever their width.
@@ -59,13 +42,29 @@ int BoxesWidening(const TLayoutFigures& figures, int boxMargins) {
     return widening;
 }
 
-TLayout ComputeLayout(const TLayoutFigures& figures, int widening) {
+TRectangle ControlBounds(const TLayoutFigures& figures, std::size_t index, int widening) {
     const TScale scale = ScaleOf(figures);
-    const int boxesRight = BoxesRight(figures);
-    TLayout layout{scale(figures.ClientWidth) + widening, scale(figures.ClientHeight), {}};
-    layout.Bounds.reserve(figures.Controls.size());
-    for (const TLayoutItem& item : figures.Controls) layout.Bounds.push_back(Place(item, scale, widening, boxesRight));
-    return layout;
+    const TLayoutItem& item = figures.Controls[index];
+    const TBounds& design = item.Design;
+    int left = scale(design.Left);
+    int right = left + scale(design.Width);
+    if (item.Placement == TPlacement::RightEdge) {
+        right = scale(design.Left + design.Width);
+        left = right - item.TextWidth;
+    }
+    if (item.Placement == TPlacement::FitTexts) {
+        right += widening;
+    } else if (design.Left >= BoxesRight(figures)) {
+        left += widening;
+        right += widening;
+    }
+    const int top = scale(design.Top);
+    return {left, top, right, top + scale(design.Height)};
+}
+
+TSize ClientArea(const TLayoutFigures& figures, int widening) {
+    const TScale scale = ScaleOf(figures);
+    return {scale(figures.ClientWidth) + widening, scale(figures.ClientHeight)};
 }
 
 }  // namespace quantilo::toolkit

@@ -6,7 +6,8 @@
 // anywhere.
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <span>
 
 namespace quantilo::toolkit {
 
@@ -55,7 +56,7 @@ struct TLayoutFigures {
     int ClientHeight;
     int DesignTextHeight;
     int TextHeight;  // of the form's font, measured
-    std::vector<TLayoutItem> Controls;
+    std::span<const TLayoutItem> Controls;
 };
 
 // A rectangle in client pixels, right and bottom just outside it.
@@ -67,10 +68,10 @@ struct TRectangle {
     bool operator==(const TRectangle&) const = default;
 };
 
-struct TLayout {
-    int ClientWidth;
-    int ClientHeight;
-    std::vector<TRectangle> Bounds;  // in the order of the figures' controls
+struct TSize {
+    int Width;
+    int Height;
+    bool operator==(const TSize&) const = default;
 };
 
 // How far the boxes that fit their texts widen: the largest shortfall of
@@ -78,8 +79,9 @@ struct TLayout {
 // their font and style takes around its text area); never negative.
 int BoxesWidening(const TLayoutFigures& figures, int boxMargins);
 
-// Every control's rectangle and the client area, the boxes that fit their
-// texts widened by `widening`.
-TLayout ComputeLayout(const TLayoutFigures& figures, int widening);
+// The rectangle of the figures' control `index`, and the client area, with
+// the boxes that fit their texts widened by `widening`.
+TRectangle ControlBounds(const TLayoutFigures& figures, std::size_t index, int widening);
+TSize ClientArea(const TLayoutFigures& figures, int widening);
 
 }  // namespace quantilo::toolkit

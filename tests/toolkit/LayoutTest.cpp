@@ -12,7 +12,8 @@
 #endif
 
 #include <array>
-#include <string>
+#include <cstdio>
+#include <vector>
 
 #include "tests/MainWindowDesign.h"
 
@@ -62,11 +63,14 @@ TLayoutItem ItemOf(std::size_t index, const TMeasured& measured) {
 }
 
 // The main window's twelve controls, in `order` (indices into the design).
-TLayoutFigures FiguresOf(const TMeasured& measured, const std::array<std::size_t, 12>& order) {
-    TLayoutFigures figures{design::kClientWidth, design::kClientHeight, design::kTextHeight, measured.TextHeight, {}};
-    for (std::size_t index : order) figures.Controls.push_back(ItemOf(index, measured));
-    return figures;
-}
+struct TMainWindowFigures {
+    TMainWindowFigures(const TMeasured& measured, const std::array<std::size_t, 12>& order) {
+        for (std::size_t index : order) Items.push_back(ItemOf(index, measured));
+        Figures = {design::kClientWidth, design::kClientHeight, design::kTextHeight, measured.TextHeight, Items};
+    }
+    std::vector<TLayoutItem> Items;
+    TLayoutFigures Figures;
+};
 
 constexpr std::array<std::size_t, 12> kDesignOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 // The order the main window makes its controls' windows in: each caption
@@ -74,19 +78,18 @@ constexpr std::array<std::size_t, 12> kDesignOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
 constexpr std::array<std::size_t, 12> kCreationOrder{0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11};
 
 void ExpectTheDesignsLayout(const TMeasured& measured, const std::array<std::size_t, 12>& order) {
-    const TLayoutFigures figures = FiguresOf(measured, order);
-    const int widening = BoxesWidening(figures, measured.BoxMargins);
+    const TMainWindowFigures main(measured, order);
+    const int widening = BoxesWidening(main.Figures, measured.BoxMargins);
     EXPECT_EQ(widening, measured.Widening);
-    const TLayout layout = ComputeLayout(figures, widening);
-    EXPECT_EQ(layout.ClientWidth, design::ExpectedClientWidth(measured.TextHeight, measured.Widening));
-    EXPECT_EQ(layout.ClientHeight, design::ExpectedClientHeight(measured.TextHeight));
-    ASSERT_EQ(layout.Bounds.size(), order.size());
+    EXPECT_EQ(ClientArea(main.Figures, widening),
+              (TSize{design::ExpectedClientWidth(measured.TextHeight, measured.Widening),
+                     design::ExpectedClientHeight(measured.TextHeight)}));
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::size_t index = order[i];
         const design::TRectangle expected =
             design::Expected(index, measured.TextHeight,
                              index < design::kFirstBox ? measured.CaptionWidths[index] : 0, measured.Widening);
-        const TRectangle& actual = layout.Bounds[i];
+        const TRectangle actual = ControlBounds(main.Figures, i, widening);
         EXPECT_EQ(actual, (TRectangle{expected.Left, expected.Top, expected.Right, expected.Bottom}))
             << "control " << index << ": " << actual.Left << "," << actual.Top << " to " << actual.Right << ","
             << actual.Bottom;
@@ -117,13 +120,14 @@ TEST(Layout, NoPlaceDependsOnTheOrderOfTheControls) {
 
 // Before the boxes' margins are known, the layout is the design scaled.
 TEST(Layout, WithoutAWideningEveryControlIsTheDesignScaled) {
-    const TMeasured& measured = kResolutions[2];
-    const TLayout layout = ComputeLayout(FiguresOf(measured, kDesignOrder), 0);
-    EXPECT_EQ(layout.ClientWidth, 376);  // 233 * 21 / 13 = 376.4
-    EXPECT_EQ(layout.ClientHeight, 192);  // 119 * 21 / 13 = 192.2
-    EXPECT_EQ(layout.Bounds[design::kFirstBox], (TRectangle{66, 13, 324, 47}));   // 41, 8, 160 x 21
-    EXPECT_EQ(layout.Bounds[design::kFirstMark], (TRectangle{334, 16, 360, 42}));  // 207, 10, 16 x 16
-    EXPECT_EQ(layout.Bounds[0], (TRectangle{13, 18, 57, 39}));  // "Bytes", 44 wide, ends at 35 * 21 / 13 = 56.5
+    const TMainWindowFigures main(kResolutions[2], kDesignOrder);
+    EXPECT_EQ(ClientArea(main.Figures, 0), (TSize{376, 192}));  // 233 x 119 * 21 / 13 = 376.4 x 192.2
+    // 41, 8, 160 x 21: 66.2, 12.9, 258.46 x 33.9
+    EXPECT_EQ(ControlBounds(main.Figures, design::kFirstBox, 0), (TRectangle{66, 13, 324, 47}));
+    // 207, 10, 16 x 16: 334.4, 16.2, 25.8 x 25.8
+    EXPECT_EQ(ControlBounds(main.Figures, design::kFirstMark, 0), (TRectangle{334, 16, 360, 42}));
+    // "Bytes", 44 wide, ends at 35 * 21 / 13 = 56.5; 11, 13 high: 17.8, 21
+    EXPECT_EQ(ControlBounds(main.Figures, 0, 0), (TRectangle{13, 18, 57, 39}));
 }
 
 // Halves round away from zero, as MulDiv's do; design text heights are
