@@ -138,10 +138,11 @@ private:
     // made it there; its client area.
     SIZE LayOut(int dpi);
     // The form's fonts made for `dpi`, and the figures of the form itself
-    // measured in them.
+    // measured in them, its controls' not yet.
     TLayoutFigures FiguresAt(int dpi, TTextMeasure& measure);
-    // The controls measured, and their windows made, or given their fonts,
-    // where the layout of `figures` and theirs puts them; its client area.
+    // The controls measured and placed, their windows made or given their
+    // fonts, where the layout of the form's figures and theirs puts them;
+    // its client area.
     SIZE PlaceControls(int dpi, const TLayoutFigures& form, TTextMeasure& measure);
     // Sizes the window's frame for a client area of `client`.
     static void FitFrame(HWND window, SIZE client);

@@ -41,6 +41,7 @@ enum class TPlacement {
     FitTexts,
 };
 
+// What the layout takes of one control.
 struct TLayoutItem {
     TBounds Design;
     TPlacement Placement;
