@@ -19,27 +19,21 @@ HFONT TControl::FontIn(TFormResources& resources, HFONT formFont) const {
     return FFontDesign ? resources.Font(*FFontDesign) : formFont;
 }
 
-RECT TControl::ScaledBounds(const TScale& scale) const {
-    const int left = scale(FDesign.Left);
-    const int top = scale(FDesign.Top);
-    RECT bounds{left, top, left + scale(FDesign.Width), top + scale(FDesign.Height)};
-    if (KeepsRightEdge()) bounds.right = scale(FDesign.Left + FDesign.Width);
-    return bounds;
-}
-
-void TControl::PlaceWindow(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
-                           TTextMeasure& measure) {
-    TControlMaking making{parent, bounds, FontIn(resources, formFont), resources, measure};
-    making.Bounds = Fit(making);
+void TControl::PlaceWindow(HWND parent, const TRectangle& bounds, HFONT formFont, TFormResources& resources) {
+    const TControlMaking making{parent, {bounds.Left, bounds.Top, bounds.Right, bounds.Bottom},
+                                FontIn(resources, formFont), resources};
     const WPARAM font = reinterpret_cast<WPARAM>(making.Font);
     if (FHandle == nullptr) {
         SendMessageA(CreateWindowHandle(making), WM_SETFONT, font, FALSE);
         return;
     }
     SendMessageA(FHandle, WM_SETFONT, font, TRUE);
-    const RECT& placed = making.Bounds;
-    Win32Check(SetWindowPos(FHandle, nullptr, placed.left, placed.top, placed.right - placed.left,
-                            placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE),
+    MoveWindowTo(bounds);
+}
+
+void TControl::MoveWindowTo(const TRectangle& bounds) {
+    Win32Check(SetWindowPos(FHandle, nullptr, bounds.Left, bounds.Top, bounds.Right - bounds.Left,
+                            bounds.Bottom - bounds.Top, SWP_NOZORDER | SWP_NOACTIVATE),
                "SetWindowPos");
 }
 
@@ -62,10 +56,8 @@ TLabel::TLabel(TControlOwner& owner, int id, TBounds design, std::string caption
 
 // A caption is as wide as its text and keeps its right edge, so that the
 // captions end at the same x whatever the font's widths.
-RECT TLabel::Fit(const TControlMaking& making) const {
-    RECT bounds = making.Bounds;
-    bounds.left = bounds.right - making.Measure.TextWidth(making.Font, FCaption);
-    return bounds;
+TLayoutItem TLabel::LayoutItem(TTextMeasure& measure, HFONT font) const {
+    return {Design(), TPlacement::RightEdge, measure.TextWidth(font, FCaption)};
 }
 
 HWND TLabel::CreateWindowHandle(const TControlMaking& making) {

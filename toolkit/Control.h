@@ -7,6 +7,7 @@
 #include <string>
 
 #include "toolkit/FormResources.h"
+#include "toolkit/Layout.h"
 #include "toolkit/TextMeasure.h"
 #include "toolkit/Window.h"
 
@@ -14,29 +15,13 @@ namespace quantilo::toolkit {
 
 class TControl;
 
-// Left, top, width and height at 96 dots per inch and a 13-pixel text height.
-struct TBounds {
-    int Left;
-    int Top;
-    int Width;
-    int Height;
-};
-
-// Design pixels at a form's scale: the design's text height to the font's.
-struct TScale {
-    int TextHeight;
-    int DesignTextHeight;
-    int operator()(int designPixels) const { return MulDiv(designPixels, TextHeight, DesignTextHeight); }
-};
-
-// What a control's window is made with: its place, already scaled, its font,
-// and the form's resources and the screen's measure, both for the making only.
+// What a control's window is made with: its place, its font, and the form's
+// resources, for the making only.
 struct TControlMaking {
     HWND Parent;
     RECT Bounds;
     HFONT Font;
     TFormResources& Resources;
-    TTextMeasure& Measure;
 };
 
 // The window that holds controls, their windows its children, and what
@@ -67,14 +52,14 @@ public:
     const TBounds& Design() const { return FDesign; }
     // Its own font, or else `formFont`.
     HFONT FontIn(TFormResources& resources, HFONT formFont) const;
-    // The design's bounds at `scale`: position and size each scaled on its
-    // own, not the two edges, so that controls of equal size stay equal; a
-    // control that keeps its right edge has that edge scaled as one position.
-    RECT ScaledBounds(const TScale& scale) const;
+    // How the control is laid out, its text measured in `font` where its
+    // place depends on it: by default scaled.
+    virtual TLayoutItem LayoutItem(TTextMeasure&, HFONT) const { return {FDesign, TPlacement::Scaled, 0}; }
     // Makes the control's window at `bounds` in FontIn's font or, once it
-    // is made, puts it there in that font: the same place either way.
-    void PlaceWindow(HWND parent, RECT bounds, HFONT formFont, TFormResources& resources,
-                     TTextMeasure& measure);
+    // is made, puts it there in that font.
+    void PlaceWindow(HWND parent, const TRectangle& bounds, HFONT formFont, TFormResources& resources);
+    // Puts the made window at `bounds`.
+    void MoveWindowTo(const TRectangle& bounds);
     // The form's window has gone, and the control's with it.
     void HandleDestroyed() { FHandle = nullptr; }
     // A notification the control's window sent its form (WM_COMMAND).
@@ -92,10 +77,6 @@ protected:
     virtual HWND CreateWindowHandle(const TControlMaking& making) = 0;
     HWND CreateChild(HWND parent, RECT bounds, const char* className, const char* text,
                      DWORD style, DWORD exStyle);
-    // Whether the control is placed by its right edge.
-    virtual bool KeepsRightEdge() const { return false; }
-    // Where the control goes in the making's font: by default at its bounds.
-    virtual RECT Fit(const TControlMaking& making) const { return making.Bounds; }
 
     TControlOwner& FOwner;
 
@@ -113,8 +94,7 @@ public:
 
 private:
     HWND CreateWindowHandle(const TControlMaking& making) override;
-    bool KeepsRightEdge() const override { return true; }
-    RECT Fit(const TControlMaking& making) const override;
+    TLayoutItem LayoutItem(TTextMeasure& measure, HFONT font) const override;
     const std::string FCaption;
 };
 

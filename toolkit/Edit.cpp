@@ -32,8 +32,9 @@ constexpr int kCaretWidth = 1;
 
 HFONT TEdit::Font() const { return reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)); }
 
-int TEdit::WidestTextsWidth(TTextMeasure& measure, HFONT font) const {
-    return measure.WidestNumberWidth(font, WidestTexts) + kCaretWidth;
+TLayoutItem TEdit::LayoutItem(TTextMeasure& measure, HFONT font) const {
+    if (WidestTexts.empty()) return TControl::LayoutItem(measure, font);
+    return {Design(), TPlacement::FitTexts, measure.WidestNumberWidth(font, WidestTexts) + kCaretWidth};
 }
 
 int TEdit::TextAreaWidth() const {

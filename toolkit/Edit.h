@@ -36,11 +36,11 @@ public:
 
     // The longest texts the program writes into the box, which it must show
     // whole; a digit in them stands for any digit. The form widens the box
-    // to fit them when it creates it.
+    // to fit them when it lays it out.
     std::vector<std::string> WidestTexts;
-    // The text area that shows the widest texts whole in `font`, with the
-    // caret after them.
-    int WidestTextsWidth(TTextMeasure& measure, HFONT font) const;
+    // A box with widest texts fits the text area that shows them whole in
+    // `font`, with the caret after them.
+    TLayoutItem LayoutItem(TTextMeasure& measure, HFONT font) const override;
     // The width of the box's text area: its client area less its margins.
     int TextAreaWidth() const;
 

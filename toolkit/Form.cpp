@@ -5,7 +5,6 @@
 #include "toolkit/Form.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "toolkit/Resolution.h"
 #include "toolkit/Win32Error.h"
@@ -25,36 +24,44 @@ TForm::TForm(TFormOwner& owner, const TFormDesign& design)
 
 TForm::~TForm() = default;
 
-// Controls the list leaves out keep their order, after the others.
+// Each control of the list moves up after those before it; the controls
+// the list leaves out keep their order, after the others.
 void TForm::SetCreationOrder(std::initializer_list<const TControl*> creationOrder) {
-    std::vector<std::unique_ptr<TControl>> ordered;
-    for (const TControl* wanted : creationOrder)
-        for (auto& control : FControls)
-            if (control.get() == wanted) ordered.push_back(std::move(control));
-    for (auto& control : FControls)
-        if (control) ordered.push_back(std::move(control));
-    FControls = std::move(ordered);
+    auto next = FControls.begin();
+    for (const TControl* wanted : creationOrder) {
+        auto found = std::find_if(next, FControls.end(), [wanted](const auto& control) { return control.get() == wanted; });
+        if (found == FControls.end()) continue;
+        for (; found != next; --found) found->swap(found[-1]);
+        ++next;
+    }
 }
 
-void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = tabOrder; }
+void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = std::vector<TEdit*>(tabOrder); }
 
 // On a screen of another resolution than the system's (one of several
-// screens), the window, made at the system's, is laid out for its own.
+// screens), the window, made at the system's, is laid out for its own; a
+// failure there takes the window back.
 void TForm::HandleNeeded() {
     if (HandleAllocated()) return;
     TTextMeasure measure;
     CreateHandleAt(measure.Dpi(), measure);
-    const int windowDpi = WindowDpi(Handle(), FDpi);
-    if (windowDpi != FDpi) FitFrame(Handle(), LayOut(windowDpi));
+    try {
+        const int windowDpi = WindowDpi(Handle(), FDpi);
+        if (windowDpi != FDpi) FitFrame(Handle(), LayOut(windowDpi));
+    } catch (...) {
+        FWindow = {};
+        throw;
+    }
 }
 
 // The window is kept only once it exists whole; the class is registered once.
 void TForm::CreateHandleAt(int dpi, TTextMeasure& measure) {
     if (HandleAllocated()) return;
     RegisterClassOnce();
-    const TScale scale = ScaleAt(dpi, measure);
-    TWindowHandle window = CreateFrame(ClientArea(scale, 0), dpi);
-    FitFrame(window.Get(), PlaceControls(dpi, scale, measure));
+    const TLayoutFigures figures = FiguresAt(dpi, measure);
+    const TSize client = ClientArea(figures, 0);
+    TWindowHandle window = CreateFrame({client.Width, client.Height}, dpi);
+    FitFrame(window.Get(), PlaceControls(dpi, figures, measure));
     // The controls are windows too, made after the form's own reset.
     Callbacks().ResetFloatingPoint();
     FWindow = std::move(window);
@@ -63,19 +70,15 @@ void TForm::CreateHandleAt(int dpi, TTextMeasure& measure) {
 SIZE TForm::LayOut(int dpi) {
     if (dpi == FDpi) return FClient;
     TTextMeasure measure;
-    return PlaceControls(dpi, ScaleAt(dpi, measure), measure);
+    return PlaceControls(dpi, FiguresAt(dpi, measure), measure);
 }
 
 // The font first follows the resolution; where its text height then differs
 // from the design's, the whole layout follows the text height.
-TScale TForm::ScaleAt(int dpi, TTextMeasure& measure) {
+TLayoutFigures TForm::FiguresAt(int dpi, TTextMeasure& measure) {
     FResources.SetDpi(dpi);
     FFont = FResources.Font(FDesign.Font);
-    return {measure.TextHeight(FFont), FDesign.DesignTextHeight};
-}
-
-inline SIZE TForm::ClientArea(const TScale& scale, int widening) const {
-    return {scale(FDesign.ClientWidth) + widening, scale(FDesign.ClientHeight)};
+    return {FDesign.ClientWidth, FDesign.ClientHeight, FDesign.DesignTextHeight, measure.TextHeight(FFont), {}};
 }
 
 inline void TForm::RegisterClassOnce() {
@@ -96,25 +99,39 @@ inline TWindowHandle TForm::CreateFrame(SIZE client, int dpi) {
                                .Owner = FOwner.Handle()});
 }
 
-// The boxes' widening is known once the first box to fit is in place: the
-// controls placed before it are moved then, the others placed right away.
-// The fonts of another resolution go once no control shows them.
-SIZE TForm::PlaceControls(int dpi, const TScale& scale, TTextMeasure& measure) {
-    std::optional<int> widening;
-    for (std::size_t placed = 0; placed < FControls.size(); ++placed) {
+// The boxes' margins are the system's edit box's in their font: the controls
+// up to the first box to fit are placed as designed first, and that box's
+// text area is read. Then every control goes where the layout puts it; one
+// placed already moves only if its place changed. The fonts of another
+// resolution go once no control shows them.
+SIZE TForm::PlaceControls(int dpi, const TLayoutFigures& form, TTextMeasure& measure) {
+    std::vector<TLayoutItem> items(FControls.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = FControls[i]->LayoutItem(measure, FControls[i]->FontIn(FResources, FFont));
+    TLayoutFigures figures = form;
+    figures.Controls = items;
+    std::size_t placed = 0;
+    int widening = 0;
+    while (placed < FControls.size()) {
         TControl& control = *FControls[placed];
-        RECT bounds = control.ScaledBounds(scale);
-        if (widening) Widen(control, bounds, *widening);
-        control.PlaceWindow(Handle(), bounds, FFont, FResources, measure);
-        if (widening) continue;
-        const TEdit* const box = BoxToFit(control);
-        if (box == nullptr) continue;
-        widening = BoxesWidening(*box, bounds.right - bounds.left, measure, scale);
-        if (*widening > 0) MoveMadeControls(placed + 1, *widening);
+        const TRectangle bounds = ControlBounds(figures, placed++, 0);
+        control.PlaceWindow(Handle(), bounds, FFont, FResources);
+        if (const TEdit* box = BoxToFit(control)) {
+            widening = BoxesWidening(figures, bounds.Right - bounds.Left - box->TextAreaWidth());
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < FControls.size(); ++i) {
+        const TRectangle bounds = ControlBounds(figures, i, widening);
+        if (i >= placed)
+            FControls[i]->PlaceWindow(Handle(), bounds, FFont, FResources);
+        else if (bounds != ControlBounds(figures, i, 0))
+            FControls[i]->MoveWindowTo(bounds);
     }
     FResources.FreeOtherResolutions();
     FDpi = dpi;
-    FClient = ClientArea(scale, widening.value_or(0));
+    const TSize client = ClientArea(figures, widening);
+    FClient = {client.Width, client.Height};
     return FClient;
 }
 
@@ -123,10 +140,10 @@ SIZE TForm::PlaceControls(int dpi, const TScale& scale, TTextMeasure& measure) {
 // window keeps the size of the work area.
 void TForm::FitFrame(HWND window, SIZE client) {
     RECT shown;
-    GetClientRect(window, &shown);
+    Win32Check(GetClientRect(window, &shown), "GetClientRect");
     if ((shown.right == client.cx && shown.bottom == client.cy) || IsZoomed(window)) return;
     RECT frame;
-    GetWindowRect(window, &frame);
+    Win32Check(GetWindowRect(window, &frame), "GetWindowRect");
     Win32Check(SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + client.cx - shown.right,
                             frame.bottom - frame.top + client.cy - shown.bottom,
                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
@@ -135,51 +152,10 @@ void TForm::FitFrame(HWND window, SIZE client) {
 
 HICON TForm::SmallIcon() const { return FOwner.Icons().Small.Get(); }
 
-// Boxes too narrow for the texts the program writes into them all widen by
-// the same amount, the widest one's shortfall, and the window and every
-// control right of them move out by as much.
 const TEdit* TForm::BoxToFit(const TControl& control) const {
     for (const TEdit* edit : FTabOrder)
         if (edit == &control && !edit->WidestTexts.empty()) return edit;
     return nullptr;
-}
-
-void TForm::Widen(const TControl& control, RECT& bounds, int widening) const {
-    int boxesRight = FDesign.ClientWidth;
-    for (const TEdit* edit : FTabOrder)
-        if (!edit->WidestTexts.empty()) boxesRight = std::min(boxesRight, edit->Design().Left + edit->Design().Width);
-    if (BoxToFit(control))
-        bounds.right += widening;
-    else if (control.Design().Left >= boxesRight)
-        OffsetRect(&bounds, widening, 0);
-}
-
-// Every box to fit is measured against the text area of the first, made
-// `firstWidth` wide: boxes of one font and style keep the same margins.
-int TForm::BoxesWidening(const TEdit& first, int firstWidth, TTextMeasure& measure, const TScale& scale) {
-    const int margins = firstWidth - first.TextAreaWidth();
-    int widening = 0;
-    for (const TEdit* edit : FTabOrder) {
-        if (edit->WidestTexts.empty()) continue;
-        const int textArea = scale(edit->Design().Width) - margins;
-        widening = std::max(widening, edit->WidestTextsWidth(measure, edit->FontIn(FResources, FFont)) - textArea);
-    }
-    return widening;
-}
-
-void TForm::MoveMadeControls(std::size_t count, int widening) {
-    for (std::size_t i = 0; i < count; ++i) {
-        TControl& control = *FControls[i];
-        RECT bounds;
-        Win32Check(GetWindowRect(control.Handle(), &bounds), "GetWindowRect");
-        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&bounds), 2);
-        const RECT before = bounds;
-        Widen(control, bounds, widening);
-        if (EqualRect(&before, &bounds)) continue;
-        Win32Check(SetWindowPos(control.Handle(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                                bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE),
-                   "SetWindowPos");
-    }
 }
 
 void TForm::RunCreate() {

@@ -14,6 +14,7 @@
 #include "toolkit/FormResources.h"
 #include "toolkit/HandleOwners.h"
 #include "toolkit/Icons.h"
+#include "toolkit/Layout.h"
 #include "toolkit/TextMeasure.h"
 #include "toolkit/Window.h"
 
@@ -136,19 +137,19 @@ private:
     // The made window laid out afresh at `dpi`, as CreateHandleAt would have
     // made it there; its client area.
     SIZE LayOut(int dpi);
-    TScale ScaleAt(int dpi, TTextMeasure& measure);
-    SIZE PlaceControls(int dpi, const TScale& scale, TTextMeasure& measure);
-    SIZE ClientArea(const TScale& scale, int widening) const;
+    // The form's fonts made for `dpi`, and the figures of the form itself
+    // measured in them, its controls' not yet.
+    TLayoutFigures FiguresAt(int dpi, TTextMeasure& measure);
+    // The controls measured and placed, their windows made or given their
+    // fonts, where the layout of the form's figures and theirs puts them;
+    // its client area.
+    SIZE PlaceControls(int dpi, const TLayoutFigures& form, TTextMeasure& measure);
     // Sizes the window's frame for a client area of `client`.
     static void FitFrame(HWND window, SIZE client);
 
     // The box, if this control is one that must show the widest texts the
     // program writes into it.
     const TEdit* BoxToFit(const TControl& control) const;
-    // The boxes to fit widen by `widening`; what lies right of them moves.
-    void Widen(const TControl& control, RECT& bounds, int widening) const;
-    int BoxesWidening(const TEdit& first, int firstWidth, TTextMeasure& measure, const TScale& scale);
-    void MoveMadeControls(std::size_t count, int widening);
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);
 

@@ -1,5 +1,5 @@
-// The design's figures: the client area and the controls in pixels at 96
-// dots per inch for a 13-pixel text height, and how they scale.
+// The window read against the design's figures (tests/MainWindowDesign.h)
+// at a resolution.
 #include "tests/window/DesignLayout.h"
 
 #include <gtest/gtest.h>
@@ -7,25 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/MainWindowDesign.h"
+
 namespace layout {
 
 namespace {
-
-constexpr int kDesignTextHeight = 13;
-constexpr SIZE kDesignClient{233, 119};
-
-struct TDesignBounds {
-    int Left, Top, Width, Height;
-};
-
-// In the order of TControlWindows.
-constexpr TDesignBounds kDesign[] = {
-    {8, 11, 27, 13},   {21, 38, 14, 13},  {19, 65, 16, 13},  {20, 92, 15, 13},
-    {41, 8, 160, 21},  {41, 35, 160, 21}, {41, 62, 160, 21}, {41, 89, 160, 21},
-    {207, 10, 16, 16}, {207, 37, 16, 16}, {207, 64, 16, 16}, {207, 91, 16, 16},
-};
-constexpr std::size_t kFirstBox = 4;
-constexpr std::size_t kFirstMark = 8;
 
 HFONT WindowFont(int dpi) {
     return CreateFontA(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
@@ -66,43 +52,38 @@ RECT BoundsIn(HWND form, HWND control) {
     return bounds;
 }
 
-// Position and size are each scaled on their own, so that equal controls
-// stay equal. The boxes widen alike to show the program's longest texts,
-// never narrower than designed, and what lies right of them moves out as far.
+// The boxes' widening is read from the first box; every control and the
+// client area must then be where the design puts them.
 int ExpectLayoutMatchesTheDesign(HWND form, const TControlWindows& controls, int dpi) {
     // The layout follows the scaled font's text height.
     const int height = WindowFontTextHeight(dpi);
-    const auto scale = [&](int v) { return height == kDesignTextHeight ? v : MulDiv(v, height, kDesignTextHeight); };
 
-    const RECT firstBox = BoundsIn(form, controls[kFirstBox]);
-    const int widening = (firstBox.right - firstBox.left) - scale(kDesign[kFirstBox].Width);
+    const RECT firstBox = BoundsIn(form, controls[design::kFirstBox]);
+    const int widening =
+        (firstBox.right - firstBox.left) - design::Scaled(design::kControls[design::kFirstBox].Width, height);
     EXPECT_GE(widening, 0);
     RECT client;
     GetClientRect(form, &client);
     std::printf("%d dpi, text height %d: boxes widened by %d, client area %ld x %ld\n", dpi, height,
                 widening, client.right, client.bottom);
-    EXPECT_EQ(client.right, scale(kDesignClient.cx) + widening) << dpi << " dpi";
-    EXPECT_EQ(client.bottom, scale(kDesignClient.cy)) << dpi << " dpi";
+    EXPECT_EQ(client.right, design::ExpectedClientWidth(height, widening)) << dpi << " dpi";
+    EXPECT_EQ(client.bottom, design::ExpectedClientHeight(height)) << dpi << " dpi";
 
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        const auto& [left, top, width, controlHeight] = kDesign[i];
-        const RECT actual = BoundsIn(form, controls[i]);
-        EXPECT_EQ(actual.top, scale(top)) << "control " << i;
-        EXPECT_EQ(actual.bottom - actual.top, scale(controlHeight)) << "control " << i;
-        if (i < kFirstBox) {
-            // A caption is as wide as its text (the design's widths are those
-            // of the real Tahoma) and ends at the design's right edge.
-            char caption[16] = {};
+        // A caption is as wide as its text (the design's widths are those
+        // of the real Tahoma).
+        char caption[16] = "control";
+        int captionWidth = 0;
+        if (i < design::kFirstBox) {
             GetWindowTextA(controls[i], caption, sizeof caption);
-            EXPECT_EQ(actual.right - actual.left, TextWidth(caption, dpi)) << caption;
-            EXPECT_EQ(actual.right, scale(left + width)) << caption;
-        } else if (i < kFirstMark) {
-            EXPECT_EQ(actual.left, scale(left)) << "control " << i;
-            EXPECT_EQ(actual.right - actual.left, scale(width) + widening) << "control " << i;
-        } else {
-            EXPECT_EQ(actual.left, scale(left) + widening) << "control " << i;
-            EXPECT_EQ(actual.right - actual.left, scale(width)) << "control " << i;
+            captionWidth = TextWidth(caption, dpi);
         }
+        const design::TRectangle expected = design::Expected(i, height, captionWidth, widening);
+        const RECT actual = BoundsIn(form, controls[i]);
+        EXPECT_EQ(actual.left, expected.Left) << caption << " " << i;
+        EXPECT_EQ(actual.top, expected.Top) << caption << " " << i;
+        EXPECT_EQ(actual.right, expected.Right) << caption << " " << i;
+        EXPECT_EQ(actual.bottom, expected.Bottom) << caption << " " << i;
     }
     return widening;
 }

@@ -1,4 +1,4 @@
-// The main window's layout as designed, and the check of a window against it
+// The check of the main window against its design (tests/MainWindowDesign.h)
 // at a resolution: shared by the tests that read the window from another
 // process and from its own.
 #pragma once
