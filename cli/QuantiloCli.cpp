@@ -1,6 +1,7 @@
 // quantilo-cli: the window's conversion for scripts and terminals.
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #endif
 
 #include "engine/NumberSettings.h"
+#include "engine/Units.h"
 #include "engine/X87ControlWord.h"
 #include "cli/CliConversion.h"
 
@@ -22,29 +24,47 @@ using namespace quantilo;
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: quantilo-cli [OPTION]... UNIT TEXT\n"
-    "  or:  quantilo-cli [OPTION]... --batch\n"
-    "Convert a data size between bytes, KiB, MiB and GiB as the Quantilo window does.\n"
-    "\n"
-    "UNIT is bytes, kib, mib or gib, in any case; TEXT is read as if typed into\n"
-    "that field, and the four fields are printed.\n"
-    "\n"
-    "      --batch        read lines UNIT<TAB>TEXT from standard input and answer\n"
-    "                       each with one line: ok and the four fields, invalid,\n"
-    "                       overflow, or error\n"
-    "      --decimal=C    decimal separator C\n"
-    "      --thousands=C  thousands separator C (nothing: none)\n"
-    "      --help         display this help and exit\n"
-    "      --version      output version information and exit\n"
-    "\n"
-    "Without --decimal and --thousands the separators come from the locale. A\n"
-    "separator is one character: no control character, digit, sign, blank, e, E,\n"
-    "x, X or $, and not the other separator.\n"
-    "Exit status: 0 if converted, 1 if TEXT is invalid, the conversion overflows\n"
-    "or output fails, 2 on a usage error.\n";
+// The units' names as UNIT takes them: "bytes, kib, mib or gib".
+std::string UnitNames() {
+    std::string names;
+    for (int i = 0; i < kUnitCount; ++i) {
+        if (i > 0) names += i + 1 < kUnitCount ? ", " : " or ";
+        for (const char c : kUnits[i].Caption) names += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    return names;
+}
+
+std::string Usage() {
+    return "Usage: quantilo-cli [OPTION]... UNIT TEXT\n"
+           "  or:  quantilo-cli [OPTION]... --batch\n"
+           "Convert a data size between bytes, KiB, MiB and GiB as the Quantilo window does.\n"
+           "\n"
+           "UNIT is " + UnitNames() + ", in any case; TEXT is read as if typed into\n"
+           "that field, and the four fields are printed.\n"
+           "\n"
+           "      --batch        read lines UNIT<TAB>TEXT from standard input and answer\n"
+           "                       each with one line: ok and the four fields, invalid,\n"
+           "                       overflow, or error\n"
+           "      --decimal=C    decimal separator C\n"
+           "      --thousands=C  thousands separator C (nothing: none)\n"
+           "      --help         display this help and exit\n"
+           "      --version      output version information and exit\n"
+           "\n"
+           "Without --decimal and --thousands the separators come from the locale. A\n"
+           "separator is one character: no control character, digit, sign, blank, e, E,\n"
+           "x, X or $, and not the other separator.\n"
+           "Exit status: 0 if converted, 1 if TEXT is invalid, the conversion overflows\n"
+           "or output fails, 2 on a usage error.\n";
+}
 
 constexpr const char* kVersionLine = "quantilo-cli (Quantilo) " QUANTILO_VERSION "\n";
+
+// The printed fields' column: two spaces after the longest caption.
+constexpr std::size_t kLabelWidth = [] {
+    std::size_t longest = 0;
+    for (const TUnit& unit : kUnits) longest = std::max(longest, unit.Caption.size());
+    return longest + 2;
+}();
 
 // The length of the well-formed UTF-8 character at the start of `text`, or 0.
 std::size_t Utf8Length(std::string_view text) {
@@ -208,11 +228,11 @@ int ConvertOne(std::string_view unitName, std::string_view text) {
         return 1;
     case cli::TOutcome::Converted: break;
     }
-    static constexpr const char* kLabels[] = {"Bytes", "KiB", "MiB", "GiB"};
-    for (int i = 0; i < 4; ++i) {
-        char label[8];
-        std::snprintf(label, sizeof label, "%-6s ", kLabels[i]);
-        WriteLine(stdout, label + converter.Text(i));
+    // Each field after its caption, the texts in one column.
+    for (int i = 0; i < kUnitCount; ++i) {
+        std::string line(kUnits[i].Caption);
+        line.resize(kLabelWidth, ' ');
+        WriteLine(stdout, line + converter.Text(i));
     }
     return FinishOutput();
 }
@@ -270,7 +290,7 @@ int Run(std::vector<std::string> args) {
             (result == kDecimal ? decimalGiven : thousandsGiven) = optarg;
             break;
         }
-        case kHelp: std::fputs(kUsage, stdout); return FinishOutput();
+        case kHelp: std::fputs(Usage().c_str(), stdout); return FinishOutput();
         case kVersion: std::fputs(kVersionLine, stdout); return FinishOutput();
         default: return UsageError(OptionError(argv[at]));
         }

@@ -3,9 +3,12 @@
 #include "ui/MainFormUnit.h"
 
 #include <cstddef>
+#include <iterator>
+#include <string>
 
 #include "engine/NumberSettings.h"
 #include "engine/NumberText.h"
+#include "engine/Units.h"
 
 namespace quantilo {
 
@@ -37,10 +40,10 @@ constexpr const char* kTrayTip = "Quantilo";
 
 TMainForm::TMainForm(TApplication& owner)
     : TForm(owner, kMainFormDesign),
-      Label1(Add<TLabel>(idLabel1, TBounds{8, 11, 27, 13}, "Bytes")),
-      Label2(Add<TLabel>(idLabel2, TBounds{21, 38, 14, 13}, "KiB")),
-      Label3(Add<TLabel>(idLabel3, TBounds{19, 65, 16, 13}, "MiB")),
-      Label4(Add<TLabel>(idLabel4, TBounds{20, 92, 15, 13}, "GiB")),
+      Label1(Add<TLabel>(idLabel1, TBounds{8, 11, 27, 13}, std::string(UnitOf(suBytes).Caption))),
+      Label2(Add<TLabel>(idLabel2, TBounds{21, 38, 14, 13}, std::string(UnitOf(suKiB).Caption))),
+      Label3(Add<TLabel>(idLabel3, TBounds{19, 65, 16, 13}, std::string(UnitOf(suMiB).Caption))),
+      Label4(Add<TLabel>(idLabel4, TBounds{20, 92, 15, 13}, std::string(UnitOf(suGiB).Caption))),
       BytesEdit(Add<TEdit>(idBytesEdit, TBounds{41, 8, 160, 21}, &kEditFont, AnsiTextOf)),
       KEdit(Add<TEdit>(idKEdit, TBounds{41, 35, 160, 21}, &kEditFont, AnsiTextOf)),
       MEdit(Add<TEdit>(idMEdit, TBounds{41, 62, 160, 21}, &kEditFont, AnsiTextOf)),
@@ -56,10 +59,12 @@ TMainForm::TMainForm(TApplication& owner)
     SetTabOrder({&BytesEdit, &KEdit, &MEdit, &GEdit});
     // Every text the program writes is seen whole, not cut to one that
     // reads as another number.
-    const auto bytesTexts = LongestDisplayTexts(0);
-    const auto amountTexts = LongestDisplayTexts(2);
-    BytesEdit.WidestTexts.assign(bytesTexts.begin(), bytesTexts.end());
-    for (TEdit* edit : {&KEdit, &MEdit, &GEdit}) edit->WidestTexts.assign(amountTexts.begin(), amountTexts.end());
+    TEdit* const edits[] = {&BytesEdit, &KEdit, &MEdit, &GEdit};
+    static_assert(std::size(edits) == kUnitCount);
+    for (const TUnit& unit : kUnits) {
+        const auto texts = LongestDisplayTexts(unit.Decimals);
+        edits[unit.Unit - 1]->WidestTexts.assign(texts.begin(), texts.end());
+    }
 
     OnCreate = [this](TForm& sender) { FormCreate(sender); };
     OnDestroy = [this](TForm& sender) { FormDestroy(sender); };
