@@ -11,6 +11,7 @@
 #include "app/RunningCopy.h"
 #include "engine/NumberSettings.h"
 #include "engine/X87ControlWord.h"
+#include "resources/ProgramNames.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo {
@@ -73,7 +74,7 @@ std::unique_ptr<TApplication> StartShell() {
     // of the task bar's creation message.
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    auto application = std::make_unique<TApplication>(showCommand, "MAINICON", LoadProgramControlWord);
+    auto application = std::make_unique<TApplication>(showCommand, kMainIconResource, LoadProgramControlWord);
     // Either broadcast may bring new separators.
     application->OnSettingChange = RefreshNumberSettings;
     application->OnTaskbarCreated = RefreshNumberSettings;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/ProgramNames.h"
 #include "toolkit/Form.h"
 #include "toolkit/HandleOwners.h"
 #include "toolkit/Icons.h"
@@ -26,7 +27,7 @@ namespace quantilo::toolkit {
 // and ends the process before it returns.
 class TApplication final : public TFormOwner {
 public:
-    static constexpr const char* kClassName = "TApplication";
+    static constexpr const char* kClassName = kApplicationClassName;
 
     // Derives the title from the program file's name and creates the
     // application window, hidden. `loadControlWord` puts the program's

@@ -9,6 +9,7 @@
 #include "engine/NumberSettings.h"
 #include "engine/NumberText.h"
 #include "engine/Units.h"
+#include "resources/ProgramNames.h"
 
 namespace quantilo {
 
@@ -25,7 +26,7 @@ static_assert(offsetof(NOTIFYICONDATAA, guidItem) == 488);
 
 // The stored layout, in pixels at 96 dots per inch for a 13-pixel text height.
 constexpr TFormDesign kMainFormDesign{
-    .ClassName = "TMainForm",
+    .ClassName = kMainFormClassName,
     .Caption = "Quantilo",
     .ClientWidth = 233,
     .ClientHeight = 119,
@@ -33,7 +34,6 @@ constexpr TFormDesign kMainFormDesign{
     .DesignTextHeight = 13,
 };
 constexpr TFontDesign kEditFont{"Verdana", 11};
-constexpr const char* kErrorPicture = "ERRORIMAGE";
 constexpr const char* kTrayTip = "Quantilo";
 
 }  // namespace
@@ -48,10 +48,10 @@ TMainForm::TMainForm(TApplication& owner)
       KEdit(Add<TEdit>(idKEdit, TBounds{41, 35, 160, 21}, &kEditFont, AnsiTextOf)),
       MEdit(Add<TEdit>(idMEdit, TBounds{41, 62, 160, 21}, &kEditFont, AnsiTextOf)),
       GEdit(Add<TEdit>(idGEdit, TBounds{41, 89, 160, 21}, &kEditFont, AnsiTextOf)),
-      ErrorImage1(Add<TImage>(idErrorImage1, TBounds{207, 10, 16, 16}, kErrorPicture, false)),
-      ErrorImage2(Add<TImage>(idErrorImage2, TBounds{207, 37, 16, 16}, kErrorPicture, false)),
-      ErrorImage3(Add<TImage>(idErrorImage3, TBounds{207, 64, 16, 16}, kErrorPicture, false)),
-      ErrorImage4(Add<TImage>(idErrorImage4, TBounds{207, 91, 16, 16}, kErrorPicture, false)),
+      ErrorImage1(Add<TImage>(idErrorImage1, TBounds{207, 10, 16, 16}, kErrorImageResource, false)),
+      ErrorImage2(Add<TImage>(idErrorImage2, TBounds{207, 37, 16, 16}, kErrorImageResource, false)),
+      ErrorImage3(Add<TImage>(idErrorImage3, TBounds{207, 64, 16, 16}, kErrorImageResource, false)),
+      ErrorImage4(Add<TImage>(idErrorImage4, TBounds{207, 91, 16, 16}, kErrorImageResource, false)),
       FApplication(owner) {
     // Each caption just before its box, so screen readers name the box by it.
     SetCreationOrder({&Label1, &BytesEdit, &ErrorImage1, &Label2, &KEdit, &ErrorImage2, &Label3,
