@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -253,31 +254,33 @@ int ConvertBatch() {
     return 1;
 }
 
-// The tool on its arguments: UTF-8 on Windows, the locale's bytes elsewhere.
-int Run(std::vector<std::string> args) {
-    // The window program's arithmetic, whatever word the process started with.
+// The window program's arithmetic, whatever word the process started with,
+// and the locale's separators, which options may then replace.
+void StartAsTheWindow() {
     x87::Reset();
     x87::SetControlWord(x87::kProgramControlWord);
     LoadNumberSettings();
+}
 
-    // A start without even the program's name still reads no operand.
-    if (args.empty()) args.emplace_back();
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(args.size());
+// What the options asked for, besides the separators they set.
+struct TOptions {
+    bool Batch = false;
+    const char* DecimalGiven = nullptr;
+    const char* ThousandsGiven = nullptr;
+};
 
-    bool batch = false;
-    const char* decimalGiven = nullptr;
-    const char* thousandsGiven = nullptr;
+// Reads the options, setting the separators they give; the exit status where
+// they end the run (a usage error, --help, --version), else nothing, with
+// optind at the first operand.
+std::optional<int> ReadOptions(int argc, char** argv, TOptions& options) {
     opterr = 0;  // refusals are worded below, alike on every C library
     for (;;) {
         const int at = optind;
         // "+": options only before the operands, so TEXT may begin with "-".
-        const int result = getopt_long(argc, argv.data(), "+:", kLongOptions, nullptr);
-        if (result == -1) break;
+        const int result = getopt_long(argc, argv, "+:", kLongOptions, nullptr);
+        if (result == -1) return std::nullopt;
         switch (result) {
-        case kBatch: batch = true; break;
+        case kBatch: options.Batch = true; break;
         case kDecimal:
         case kThousands: {
             const char* fault = SeparatorFault(optarg);
@@ -287,7 +290,7 @@ int Run(std::vector<std::string> args) {
                 return UsageError("invalid argument " + Quoted(optarg) + " for '--" +
                                   LongName(result) + "': " + fault);
             (result == kDecimal ? NumberSettings.DecimalChar : NumberSettings.ThousandsChar) = *optarg;
-            (result == kDecimal ? decimalGiven : thousandsGiven) = optarg;
+            (result == kDecimal ? options.DecimalGiven : options.ThousandsGiven) = optarg;
             break;
         }
         case kHelp: std::fputs(Usage().c_str(), stdout); return FinishOutput();
@@ -295,19 +298,25 @@ int Run(std::vector<std::string> args) {
         default: return UsageError(OptionError(argv[at]));
         }
     }
-    // The one given is named; the other may be the locale's.
-    if ((decimalGiven || thousandsGiven) && NumberSettings.ThousandsChar != '\0' &&
-        NumberSettings.ThousandsChar == NumberSettings.DecimalChar) {
-        return thousandsGiven
-                   ? UsageError("invalid argument " + Quoted(thousandsGiven) +
-                                " for '--thousands': the same as the decimal separator")
-                   : UsageError("invalid argument " + Quoted(decimalGiven) +
-                                " for '--decimal': the same as the thousands separator");
-    }
+}
 
-    const int operands = argc - optind;
-    char** operand = argv.data() + optind;
-    if (batch) {
+// A separator given equal to the other one in effect is a usage error; the
+// one given is named, as the other may be the locale's.
+std::optional<int> RefuseEqualSeparators(const TOptions& options) {
+    const bool given = options.DecimalGiven || options.ThousandsGiven;
+    const bool equal = NumberSettings.ThousandsChar != '\0' &&
+                       NumberSettings.ThousandsChar == NumberSettings.DecimalChar;
+    if (!given || !equal) return std::nullopt;
+    return options.ThousandsGiven
+               ? UsageError("invalid argument " + Quoted(options.ThousandsGiven) +
+                            " for '--thousands': the same as the decimal separator")
+               : UsageError("invalid argument " + Quoted(options.DecimalGiven) +
+                            " for '--decimal': the same as the thousands separator");
+}
+
+// The batch, or UNIT and TEXT, as the operands and options say.
+int ConvertOperands(const TOptions& options, int operands, char** operand) {
+    if (options.Batch) {
         if (operands > 0) return UsageError("extra operand " + Quoted(operand[0]));
         return ConvertBatch();
     }
@@ -315,6 +324,22 @@ int Run(std::vector<std::string> args) {
     if (operands == 1) return UsageError("missing TEXT after " + Quoted(operand[0]));
     if (operands > 2) return UsageError("extra operand " + Quoted(operand[2]));
     return ConvertOne(operand[0], operand[1]);
+}
+
+// The tool on its arguments: UTF-8 on Windows, the locale's bytes elsewhere.
+int Run(std::vector<std::string> args) {
+    StartAsTheWindow();
+    // A start without even the program's name still reads no operand.
+    if (args.empty()) args.emplace_back();
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(args.size());
+
+    TOptions options;
+    if (const auto status = ReadOptions(argc, argv.data(), options)) return *status;
+    if (const auto status = RefuseEqualSeparators(options)) return *status;
+    return ConvertOperands(options, argc - optind, argv.data() + optind);
 }
 
 }  // namespace
