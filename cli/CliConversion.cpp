@@ -1,3 +1,5 @@
+// The console tool's conversions: an entry typed into empty fields, between
+// UTF-8 and the fields' texts on Windows, and the batch loop.
 #include "cli/CliConversion.h"
 
 #include <algorithm>
@@ -9,6 +11,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include "engine/AnsiText.h"
 #else
 #include <poll.h>
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The field conversion: a field's text read by its unit's entry syntax, and
+// the byte value written into the other fields in their display form.
 #include "engine/FieldConversion.h"
 
 #include <cmath>

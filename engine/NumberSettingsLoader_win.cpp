@@ -1,5 +1,8 @@
+// The separators from the thread's Windows locale, as the fields' texts in
+// the ANSI code page hold them, and AnsiTextOf, which makes them so.
 #include <windows.h>
 
+#include "engine/AnsiText.h"
 #include "engine/NumberSettings.h"
 #include "engine/NumberSettingsRules.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/NumberSettings.h"
+#include "engine/AnsiText.h"
 #include "engine/NumberText.h"
 #include "engine/Units.h"
 #include "resources/ProgramNames.h"
