@@ -21,11 +21,10 @@
 namespace quantilo::cli {
 
 std::optional<TSourceUnit> UnitFromName(std::string_view name) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     for (const TUnit& unit : kUnits) {
         if (name.size() != unit.Caption.size()) continue;
         std::size_t i = 0;
-        while (i < name.size() && lower(name[i]) == lower(unit.Caption[i])) ++i;
+        while (i < name.size() && AsciiLower(name[i]) == AsciiLower(unit.Caption[i])) ++i;
         if (i == name.size()) return unit.Unit;
     }
     return std::nullopt;

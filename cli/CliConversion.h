@@ -13,6 +13,9 @@ namespace quantilo::cli {
 
 enum class TOutcome { Converted, Invalid, Overflow };
 
+// A letter of ASCII in lower case; any other character as it is.
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 // The unit whose caption this is, in any case ("kib" for KiB).
 std::optional<TSourceUnit> UnitFromName(std::string_view name);
 

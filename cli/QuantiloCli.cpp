@@ -30,7 +30,7 @@ std::string UnitNames() {
     std::string names;
     for (int i = 0; i < kUnitCount; ++i) {
         if (i > 0) names += i + 1 < kUnitCount ? ", " : " or ";
-        for (const char c : kUnits[i].Caption) names += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        for (const char c : kUnits[i].Caption) names += cli::AsciiLower(c);
     }
     return names;
 }
