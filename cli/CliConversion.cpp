@@ -22,9 +22,10 @@ namespace quantilo::cli {
 
 std::optional<TSourceUnit> UnitFromName(std::string_view name) {
     for (const TUnit& unit : kUnits) {
-        if (name.size() != unit.Caption.size()) continue;
+        const std::string_view caption = unit.Caption;
+        if (name.size() != caption.size()) continue;
         std::size_t i = 0;
-        while (i < name.size() && AsciiLower(name[i]) == AsciiLower(unit.Caption[i])) ++i;
+        while (i < name.size() && AsciiLower(name[i]) == AsciiLower(caption[i])) ++i;
         if (i == name.size()) return unit.Unit;
     }
     return std::nullopt;

@@ -30,7 +30,7 @@ std::string UnitNames() {
     std::string names;
     for (int i = 0; i < kUnitCount; ++i) {
         if (i > 0) names += i + 1 < kUnitCount ? ", " : " or ";
-        for (const char c : kUnits[i].Caption) names += cli::AsciiLower(c);
+        for (const char c : std::string_view(kUnits[i].Caption)) names += cli::AsciiLower(c);
     }
     return names;
 }
@@ -63,7 +63,7 @@ constexpr const char* kVersionLine = "quantilo-cli (Quantilo) " QUANTILO_VERSION
 // The printed fields' column: two spaces after the longest caption.
 constexpr std::size_t kLabelWidth = [] {
     std::size_t longest = 0;
-    for (const TUnit& unit : kUnits) longest = std::max(longest, unit.Caption.size());
+    for (const TUnit& unit : kUnits) longest = std::max(longest, std::string_view(unit.Caption).size());
     return longest + 2;
 }();
 

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <iterator>
-#include <string_view>
 
 #include "engine/NumberText.h"
 
@@ -15,24 +14,25 @@ namespace quantilo {
 enum TSourceUnit { suBytes = 1, suKiB = 2, suMiB = 3, suGiB = 4 };
 
 // How a field's text is read: ReadByteCount or ReadDecimalAmount.
-enum class TEntrySyntax { ByteCount, DecimalAmount };
+enum class TEntrySyntax : unsigned char { ByteCount, DecimalAmount };
 
+// Narrow fields: the window program carries the table.
 struct TUnit {
     TSourceUnit Unit;
     // The window's caption and the console tool's label; in any case, also
     // the console tool's name of the unit ("kib").
-    std::string_view Caption;
-    TEntrySyntax Syntax;
+    const char* Caption;
     TDisplayDecimals Decimals;
+    TEntrySyntax Syntax;
     // The unit is 1,024 to this power bytes.
-    int PowerOf1024;
+    unsigned char PowerOf1024;
 };
 
 inline constexpr TUnit kUnits[] = {
-    {suBytes, "Bytes", TEntrySyntax::ByteCount, 0, 0},
-    {suKiB, "KiB", TEntrySyntax::DecimalAmount, 2, 1},
-    {suMiB, "MiB", TEntrySyntax::DecimalAmount, 2, 2},
-    {suGiB, "GiB", TEntrySyntax::DecimalAmount, 2, 3},
+    {suBytes, "Bytes", 0, TEntrySyntax::ByteCount, 0},
+    {suKiB, "KiB", 2, TEntrySyntax::DecimalAmount, 1},
+    {suMiB, "MiB", 2, TEntrySyntax::DecimalAmount, 2},
+    {suGiB, "GiB", 2, TEntrySyntax::DecimalAmount, 3},
 };
 inline constexpr int kUnitCount = static_cast<int>(std::size(kUnits));
 

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <iterator>
-#include <string>
 
 #include "engine/AnsiText.h"
 #include "engine/NumberText.h"
@@ -40,10 +39,10 @@ constexpr const char* kTrayTip = "Quantilo";
 
 TMainForm::TMainForm(TApplication& owner)
     : TForm(owner, kMainFormDesign),
-      Label1(Add<TLabel>(idLabel1, TBounds{8, 11, 27, 13}, std::string(UnitOf(suBytes).Caption))),
-      Label2(Add<TLabel>(idLabel2, TBounds{21, 38, 14, 13}, std::string(UnitOf(suKiB).Caption))),
-      Label3(Add<TLabel>(idLabel3, TBounds{19, 65, 16, 13}, std::string(UnitOf(suMiB).Caption))),
-      Label4(Add<TLabel>(idLabel4, TBounds{20, 92, 15, 13}, std::string(UnitOf(suGiB).Caption))),
+      Label1(Add<TLabel>(idLabel1, TBounds{8, 11, 27, 13}, UnitOf(suBytes).Caption)),
+      Label2(Add<TLabel>(idLabel2, TBounds{21, 38, 14, 13}, UnitOf(suKiB).Caption)),
+      Label3(Add<TLabel>(idLabel3, TBounds{19, 65, 16, 13}, UnitOf(suMiB).Caption)),
+      Label4(Add<TLabel>(idLabel4, TBounds{20, 92, 15, 13}, UnitOf(suGiB).Caption)),
       BytesEdit(Add<TEdit>(idBytesEdit, TBounds{41, 8, 160, 21}, &kEditFont, AnsiTextOf)),
       KEdit(Add<TEdit>(idKEdit, TBounds{41, 35, 160, 21}, &kEditFont, AnsiTextOf)),
       MEdit(Add<TEdit>(idMEdit, TBounds{41, 62, 160, 21}, &kEditFont, AnsiTextOf)),
