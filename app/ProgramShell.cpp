@@ -1,3 +1,5 @@
+// The program shell: start-up in order, the run, and the box a failure
+// during start-up ends the program with.
 #include "app/ProgramShell.h"
 
 #include <windows.h>
@@ -11,6 +13,7 @@
 #include "app/RunningCopy.h"
 #include "engine/NumberSettings.h"
 #include "engine/X87ControlWord.h"
+#include "resources/ProgramNames.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo {
@@ -52,7 +55,7 @@ void ShowStartupFailure(const std::exception& failure, TApplication* application
 
 }  // namespace
 
-void LoadProgramControlWord() { x87::SetControlWord(x87::kProgramControlWord); }
+void ResetFloatingPoint() { x87::SetControlWord(x87::kProgramControlWord); }
 
 int LauncherShowCommand() {
     STARTUPINFOA startup{};
@@ -64,7 +67,7 @@ int LauncherShowCommand() {
 std::unique_ptr<TApplication> StartShell() {
     // The floating-point unit, before anything else computes.
     x87::Reset();
-    LoadProgramControlWord();
+    ResetFloatingPoint();
     // The launcher's show command.
     const int showCommand = LauncherShowCommand();
     // The regional number settings, before any field can be converted.
@@ -73,7 +76,7 @@ std::unique_ptr<TApplication> StartShell() {
     // of the task bar's creation message.
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    auto application = std::make_unique<TApplication>(showCommand, "MAINICON", LoadProgramControlWord);
+    auto application = std::make_unique<TApplication>(showCommand, kMainIconResource, ResetFloatingPoint);
     // Either broadcast may bring new separators.
     application->OnSettingChange = RefreshNumberSettings;
     application->OnTaskbarCreated = RefreshNumberSettings;

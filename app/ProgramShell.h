@@ -11,8 +11,8 @@
 
 namespace quantilo {
 
-// Loads the program's floating-point settings (x87::kProgramControlWord).
-void LoadProgramControlWord();
+// Puts the program's floating-point settings back (x87::kProgramControlWord).
+void ResetFloatingPoint();
 
 // The show command the launcher asked for, or SW_SHOWDEFAULT.
 int LauncherShowCommand();

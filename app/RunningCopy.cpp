@@ -1,3 +1,5 @@
+// The one running copy: the named object that marks it, and the message by
+// which a second start asks it to show its window.
 #include "app/RunningCopy.h"
 
 #include <sddl.h>

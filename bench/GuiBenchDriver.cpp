@@ -10,25 +10,30 @@
 //     on standard error, the first with the tick count at CreateProcess, then
 //     types KEYSTROKES keystrokes between two more: a relay trace of what the
 //     start and one keystroke call.
-// A program's main window is its visible top-level window with four edit
-// boxes; they are, in z-order, Bytes, KiB, MiB and GiB.
+// A program's main window is its visible top-level window with the four edit
+// boxes of Quantilo's identifiers, which the floor program's boxes share, as
+// it shares the notification-area icon's identifier and message.
 #include <windows.h>
 
 #include <psapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/window/Driver.h"
+#include "ui/MainFormIds.h"
+
 namespace {
 
-// The notification-area icon of both programs: its identifier and message.
-constexpr UINT kTrayIconId = 100;
-constexpr UINT kTrayMessage = WM_USER + 1;
+using quantilo::TRAY_ICON_ID;
+using quantilo::WM_TRAYICON;
 
 constexpr int kStarts = 9;  // of each program, unless --starts says
 constexpr int kKeystrokes = 1000;
@@ -94,35 +99,19 @@ int LinuxProcessOf(const char* path) {
     return found;
 }
 
-// The window's edit boxes in z-order; true when there are exactly four.
+// The window's edit boxes, Bytes to GiB; true when all four are there.
 bool FindEdits(HWND window, HWND edits[4]) {
-    int count = 0;
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char name[64] = {};
-        GetClassNameA(child, name, sizeof name);
-        const std::size_t length = std::strlen(name);
-        if (length < 4 || lstrcmpiA(name + length - 4, "edit") != 0) continue;
-        if (count < 4) edits[count] = child;
-        ++count;
-    }
-    return count == 4;
+    const int ids[] = {quantilo::idBytesEdit, quantilo::idKEdit, quantilo::idMEdit, quantilo::idGEdit};
+    for (int i = 0; i < 4; ++i)
+        if ((edits[i] = GetDlgItem(window, ids[i])) == nullptr) return false;
+    return true;
 }
 
-BOOL CALLBACK MatchMainWindow(HWND window, LPARAM found) {
-    auto& program = *reinterpret_cast<TProgram*>(found);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != program.Process.dwProcessId || !IsWindowVisible(window) ||
-        !FindEdits(window, program.Edits))
-        return TRUE;
-    program.Window = window;
-    return FALSE;
-}
-
-// The program's visible top-level window with four edit boxes, and its boxes.
+// The program's visible top-level window with the four boxes, and its boxes.
 bool FindMainWindow(TProgram& program) {
-    program.Window = nullptr;
-    EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&program));
+    program.Window = driver::FindProcessWindow(program.Process.dwProcessId, [&](HWND window) {
+        return IsWindowVisible(window) && FindEdits(window, program.Edits);
+    });
     return program.Window != nullptr;
 }
 
@@ -294,14 +283,9 @@ bool FocusInABox(const TProgram& program) {
            std::end(program.Edits);
 }
 
-template <class TCondition>
-bool WaitFor(TCondition condition) {
-    const double begin = NowMs();
-    while (!condition()) {
-        if (NowMs() - begin > kTimeoutMs) return false;
-        Sleep(5);
-    }
-    return true;
+// Polls until the condition holds, for as long as a program gets to answer.
+bool WaitFor(const std::function<bool()>& condition) {
+    return driver::WaitFor(condition, std::chrono::milliseconds(kTimeoutMs));
 }
 
 struct TFigures {
@@ -343,14 +327,14 @@ bool Run(const char* const paths[2], int idleSeconds, TFigures figures[2]) {
     double before[2];
     // Hidden as their user hides them: a press on the notification-area icon.
     for (int p = 0; p < 2; ++p) {
-        PostMessageA(programs[p].Window, kTrayMessage, kTrayIconId, WM_LBUTTONDOWN);
+        PostMessageA(programs[p].Window, WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONDOWN);
         WaitFor([&] { return !IsWindowVisible(programs[p].Window); });
         before[p] = ProcessorMs(programs[p]);
     }
     Sleep(static_cast<DWORD>(idleSeconds) * 1000);
     for (int p = 0; p < 2; ++p) {
         figures[p].HiddenIdleMs = ProcessorMs(programs[p]) - before[p];
-        PostMessageA(programs[p].Window, kTrayMessage, kTrayIconId, WM_LBUTTONDOWN);
+        PostMessageA(programs[p].Window, WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONDOWN);
         WaitFor([&] { return IsWindowVisible(programs[p].Window); });
     }
 

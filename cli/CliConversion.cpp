@@ -1,3 +1,5 @@
+// The console tool's conversions: an entry typed into empty fields, between
+// UTF-8 and the fields' texts on Windows, and the batch loop.
 #include "cli/CliConversion.h"
 
 #include <algorithm>
@@ -9,6 +11,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include "engine/AnsiText.h"
 #else
 #include <poll.h>
 #include <unistd.h>
@@ -17,14 +21,12 @@
 namespace quantilo::cli {
 
 std::optional<TSourceUnit> UnitFromName(std::string_view name) {
-    static constexpr std::pair<std::string_view, TSourceUnit> kUnits[] = {
-        {"bytes", suBytes}, {"kib", suKiB}, {"mib", suMiB}, {"gib", suGiB}};
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    for (const auto& [unitName, unit] : kUnits) {
-        if (name.size() != unitName.size()) continue;
+    for (const TUnit& unit : kUnits) {
+        const std::string_view caption = unit.Caption;
+        if (name.size() != caption.size()) continue;
         std::size_t i = 0;
-        while (i < name.size() && lower(name[i]) == unitName[i]) ++i;
-        if (i == name.size()) return unit;
+        while (i < name.size() && AsciiLower(name[i]) == AsciiLower(caption[i])) ++i;
+        if (i == name.size()) return unit.Unit;
     }
     return std::nullopt;
 }
@@ -68,7 +70,7 @@ TOutcome TEntryConverter::Convert(TSourceUnit unit, std::string_view text) {
     // Only the separators can be beyond ASCII in the texts the fields got.
     const char separators[] = {NumberSettings.DecimalChar, NumberSettings.ThousandsChar};
     if (outcome == TOutcome::Converted && !IsAscii(std::string_view(separators, 2))) {
-        for (int i = 0; i < 4; ++i) FUtf8Texts[i] = Utf8FromAnsi(FFields.Fields[i].Text());
+        for (int i = 0; i < kUnitCount; ++i) FUtf8Texts[i] = Utf8FromAnsi(FFields.Fields[i].Text());
         FTextsInUtf8 = true;
     }
     return outcome;
@@ -167,13 +169,13 @@ void AppendReply(TEntryConverter& converter, std::string_view line, std::string&
     // "ok" and the four texts, each after a tab, and the LF: sized once,
     // then copied in, as the reply of every line takes this way.
     std::size_t size = 3;  // "ok" and the LF
-    for (int i = 0; i < 4; ++i) size += 1 + converter.Text(i).size();
+    for (int i = 0; i < kUnitCount; ++i) size += 1 + converter.Text(i).size();
     const std::size_t start = out.size();
     out.resize(start + size);
     char* put = out.data() + start;
     *put++ = 'o';
     *put++ = 'k';
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kUnitCount; ++i) {
         const std::string& text = converter.Text(i);
         *put++ = '\t';
         put = std::copy(text.begin(), text.end(), put);

@@ -13,7 +13,10 @@ namespace quantilo::cli {
 
 enum class TOutcome { Converted, Invalid, Overflow };
 
-// "bytes", "kib", "mib" or "gib", in any case.
+// A letter of ASCII in lower case; any other character as it is.
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The unit whose caption this is, in any case ("kib" for KiB).
 std::optional<TSourceUnit> UnitFromName(std::string_view name);
 
 // Four empty fields that one entry at a time is typed into, as in the window.
@@ -25,7 +28,7 @@ class TEntryConverter {
 public:
     // Types `text` into the field `unit` of emptied fields.
     TOutcome Convert(TSourceUnit unit, std::string_view text);
-    // The four texts after a conversion: Bytes, KiB, MiB, GiB.
+    // The texts after a conversion, in the fields' order from 0.
     const std::string& Text(int field) const;
 
 private:
@@ -34,7 +37,7 @@ private:
     TMemoryFieldSet FFields;
 #ifdef _WIN32
     // The texts in UTF-8 after a conversion that wrote a separator beyond ASCII.
-    std::array<std::string, 4> FUtf8Texts;
+    std::array<std::string, kUnitCount> FUtf8Texts;
     bool FTextsInUtf8 = false;
 #endif
 };

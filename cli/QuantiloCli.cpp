@@ -1,9 +1,11 @@
 // quantilo-cli: the window's conversion for scripts and terminals.
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #endif
 
 #include "engine/NumberSettings.h"
+#include "engine/Units.h"
 #include "engine/X87ControlWord.h"
 #include "cli/CliConversion.h"
 
@@ -22,29 +25,47 @@ using namespace quantilo;
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: quantilo-cli [OPTION]... UNIT TEXT\n"
-    "  or:  quantilo-cli [OPTION]... --batch\n"
-    "Convert a data size between bytes, KiB, MiB and GiB as the Quantilo window does.\n"
-    "\n"
-    "UNIT is bytes, kib, mib or gib, in any case; TEXT is read as if typed into\n"
-    "that field, and the four fields are printed.\n"
-    "\n"
-    "      --batch        read lines UNIT<TAB>TEXT from standard input and answer\n"
-    "                       each with one line: ok and the four fields, invalid,\n"
-    "                       overflow, or error\n"
-    "      --decimal=C    decimal separator C\n"
-    "      --thousands=C  thousands separator C (nothing: none)\n"
-    "      --help         display this help and exit\n"
-    "      --version      output version information and exit\n"
-    "\n"
-    "Without --decimal and --thousands the separators come from the locale. A\n"
-    "separator is one character: no control character, digit, sign, blank, e, E,\n"
-    "x, X or $, and not the other separator.\n"
-    "Exit status: 0 if converted, 1 if TEXT is invalid, the conversion overflows\n"
-    "or output fails, 2 on a usage error.\n";
+// The units' names as UNIT takes them: "bytes, kib, mib or gib".
+std::string UnitNames() {
+    std::string names;
+    for (int i = 0; i < kUnitCount; ++i) {
+        if (i > 0) names += i + 1 < kUnitCount ? ", " : " or ";
+        for (const char c : std::string_view(kUnits[i].Caption)) names += cli::AsciiLower(c);
+    }
+    return names;
+}
+
+std::string Usage() {
+    return "Usage: quantilo-cli [OPTION]... UNIT TEXT\n"
+           "  or:  quantilo-cli [OPTION]... --batch\n"
+           "Convert a data size between bytes, KiB, MiB and GiB as the Quantilo window does.\n"
+           "\n"
+           "UNIT is " + UnitNames() + ", in any case; TEXT is read as if typed into\n"
+           "that field, and the four fields are printed.\n"
+           "\n"
+           "      --batch        read lines UNIT<TAB>TEXT from standard input and answer\n"
+           "                       each with one line: ok and the four fields, invalid,\n"
+           "                       overflow, or error\n"
+           "      --decimal=C    decimal separator C\n"
+           "      --thousands=C  thousands separator C (nothing: none)\n"
+           "      --help         display this help and exit\n"
+           "      --version      output version information and exit\n"
+           "\n"
+           "Without --decimal and --thousands the separators come from the locale. A\n"
+           "separator is one character: no control character, digit, sign, blank, e, E,\n"
+           "x, X or $, and not the other separator.\n"
+           "Exit status: 0 if converted, 1 if TEXT is invalid, the conversion overflows\n"
+           "or output fails, 2 on a usage error.\n";
+}
 
 constexpr const char* kVersionLine = "quantilo-cli (Quantilo) " QUANTILO_VERSION "\n";
+
+// The printed fields' column: two spaces after the longest caption.
+constexpr std::size_t kLabelWidth = [] {
+    std::size_t longest = 0;
+    for (const TUnit& unit : kUnits) longest = std::max(longest, std::string_view(unit.Caption).size());
+    return longest + 2;
+}();
 
 // The length of the well-formed UTF-8 character at the start of `text`, or 0.
 std::size_t Utf8Length(std::string_view text) {
@@ -208,11 +229,11 @@ int ConvertOne(std::string_view unitName, std::string_view text) {
         return 1;
     case cli::TOutcome::Converted: break;
     }
-    static constexpr const char* kLabels[] = {"Bytes", "KiB", "MiB", "GiB"};
-    for (int i = 0; i < 4; ++i) {
-        char label[8];
-        std::snprintf(label, sizeof label, "%-6s ", kLabels[i]);
-        WriteLine(stdout, label + converter.Text(i));
+    // Each field after its caption, the texts in one column.
+    for (int i = 0; i < kUnitCount; ++i) {
+        std::string line(kUnits[i].Caption);
+        line.resize(kLabelWidth, ' ');
+        WriteLine(stdout, line + converter.Text(i));
     }
     return FinishOutput();
 }
@@ -233,31 +254,33 @@ int ConvertBatch() {
     return 1;
 }
 
-// The tool on its arguments: UTF-8 on Windows, the locale's bytes elsewhere.
-int Run(std::vector<std::string> args) {
-    // The window program's arithmetic, whatever word the process started with.
+// The window program's arithmetic, whatever word the process started with,
+// and the locale's separators, which options may then replace.
+void StartAsTheWindow() {
     x87::Reset();
     x87::SetControlWord(x87::kProgramControlWord);
     LoadNumberSettings();
+}
 
-    // A start without even the program's name still reads no operand.
-    if (args.empty()) args.emplace_back();
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(args.size());
+// What the options asked for, besides the separators they set.
+struct TOptions {
+    bool Batch = false;
+    const char* DecimalGiven = nullptr;
+    const char* ThousandsGiven = nullptr;
+};
 
-    bool batch = false;
-    const char* decimalGiven = nullptr;
-    const char* thousandsGiven = nullptr;
+// Reads the options, setting the separators they give; the exit status where
+// they end the run (a usage error, --help, --version), else nothing, with
+// optind at the first operand.
+std::optional<int> ReadOptions(int argc, char** argv, TOptions& options) {
     opterr = 0;  // refusals are worded below, alike on every C library
     for (;;) {
         const int at = optind;
         // "+": options only before the operands, so TEXT may begin with "-".
-        const int result = getopt_long(argc, argv.data(), "+:", kLongOptions, nullptr);
-        if (result == -1) break;
+        const int result = getopt_long(argc, argv, "+:", kLongOptions, nullptr);
+        if (result == -1) return std::nullopt;
         switch (result) {
-        case kBatch: batch = true; break;
+        case kBatch: options.Batch = true; break;
         case kDecimal:
         case kThousands: {
             const char* fault = SeparatorFault(optarg);
@@ -267,27 +290,33 @@ int Run(std::vector<std::string> args) {
                 return UsageError("invalid argument " + Quoted(optarg) + " for '--" +
                                   LongName(result) + "': " + fault);
             (result == kDecimal ? NumberSettings.DecimalChar : NumberSettings.ThousandsChar) = *optarg;
-            (result == kDecimal ? decimalGiven : thousandsGiven) = optarg;
+            (result == kDecimal ? options.DecimalGiven : options.ThousandsGiven) = optarg;
             break;
         }
-        case kHelp: std::fputs(kUsage, stdout); return FinishOutput();
+        case kHelp: std::fputs(Usage().c_str(), stdout); return FinishOutput();
         case kVersion: std::fputs(kVersionLine, stdout); return FinishOutput();
         default: return UsageError(OptionError(argv[at]));
         }
     }
-    // The one given is named; the other may be the locale's.
-    if ((decimalGiven || thousandsGiven) && NumberSettings.ThousandsChar != '\0' &&
-        NumberSettings.ThousandsChar == NumberSettings.DecimalChar) {
-        return thousandsGiven
-                   ? UsageError("invalid argument " + Quoted(thousandsGiven) +
-                                " for '--thousands': the same as the decimal separator")
-                   : UsageError("invalid argument " + Quoted(decimalGiven) +
-                                " for '--decimal': the same as the thousands separator");
-    }
+}
 
-    const int operands = argc - optind;
-    char** operand = argv.data() + optind;
-    if (batch) {
+// A separator given equal to the other one in effect is a usage error; the
+// one given is named, as the other may be the locale's.
+std::optional<int> RefuseEqualSeparators(const TOptions& options) {
+    const bool given = options.DecimalGiven || options.ThousandsGiven;
+    const bool equal = NumberSettings.ThousandsChar != '\0' &&
+                       NumberSettings.ThousandsChar == NumberSettings.DecimalChar;
+    if (!given || !equal) return std::nullopt;
+    return options.ThousandsGiven
+               ? UsageError("invalid argument " + Quoted(options.ThousandsGiven) +
+                            " for '--thousands': the same as the decimal separator")
+               : UsageError("invalid argument " + Quoted(options.DecimalGiven) +
+                            " for '--decimal': the same as the thousands separator");
+}
+
+// The batch, or UNIT and TEXT, as the operands and options say.
+int ConvertOperands(const TOptions& options, int operands, char** operand) {
+    if (options.Batch) {
         if (operands > 0) return UsageError("extra operand " + Quoted(operand[0]));
         return ConvertBatch();
     }
@@ -295,6 +324,22 @@ int Run(std::vector<std::string> args) {
     if (operands == 1) return UsageError("missing TEXT after " + Quoted(operand[0]));
     if (operands > 2) return UsageError("extra operand " + Quoted(operand[2]));
     return ConvertOne(operand[0], operand[1]);
+}
+
+// The tool on its arguments: UTF-8 on Windows, the locale's bytes elsewhere.
+int Run(std::vector<std::string> args) {
+    StartAsTheWindow();
+    // A start without even the program's name still reads no operand.
+    if (args.empty()) args.emplace_back();
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(args.size());
+
+    TOptions options;
+    if (const auto status = ReadOptions(argc, argv.data(), options)) return *status;
+    if (const auto status = RefuseEqualSeparators(options)) return *status;
+    return ConvertOperands(options, argc - optind, argv.data() + optind);
 }
 
 }  // namespace

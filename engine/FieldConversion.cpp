@@ -1,3 +1,5 @@
+// The field conversion: a field's text read by its unit's entry syntax, and
+// the byte value written into the other fields in their display form.
 #include "engine/FieldConversion.h"
 
 #include <cmath>
@@ -30,7 +32,8 @@ private:
 // The text of the field `source` as a number of bytes, read by the field's
 // entry syntax; nothing when the text is invalid.
 std::optional<long double> ByteValueOf(TSourceUnit source, std::string_view text) {
-    if (source == suBytes) {
+    const TUnit& unit = UnitOf(source);
+    if (unit.Syntax == TEntrySyntax::ByteCount) {
         const auto count = ReadByteCount(text);
         // Exact: every signed 64-bit integer is an extended value.
         if (count) return static_cast<long double>(*count);
@@ -42,7 +45,7 @@ std::optional<long double> ByteValueOf(TSourceUnit source, std::string_view text
     // masked, so the result tells: a finite amount only becomes infinite by
     // overflowing.
     long double bytes = *amount;
-    for (int unit = suBytes; unit < source; ++unit) bytes *= kBinaryFactor;
+    for (int power = 0; power < unit.PowerOf1024; ++power) bytes *= kBinaryFactor;
     if (std::isinf(bytes)) throw EOverflow();
     return bytes;
 }
@@ -75,15 +78,15 @@ void TFieldConversion::UpdateFields(TSourceUnit source, long double bytes) {
     const TUpdatingScope updating(FUpdating);
     // Every mark hidden, the source field's own included.
     for (TErrorMark* mark : FErrorImages) mark->SetVisible(false);
-    // The other fields, in fixed order, each quotient from the byte value itself.
+    // The other fields, in fixed order, each quotient from the byte value
+    // itself, one division by 1,024 at a time.
     char text[kMaxDisplayLength];
-    if (source != suBytes) FEdits[suBytes - 1]->SetText(FormatDisplayValue(bytes, 0, text));
-    const long double kib = bytes * kPerBinaryFactor;
-    if (source != suKiB) FEdits[suKiB - 1]->SetText(FormatDisplayValue(kib, 2, text));
-    const long double mib = kib * kPerBinaryFactor;
-    if (source != suMiB) FEdits[suMiB - 1]->SetText(FormatDisplayValue(mib, 2, text));
-    const long double gib = mib * kPerBinaryFactor;
-    if (source != suGiB) FEdits[suGiB - 1]->SetText(FormatDisplayValue(gib, 2, text));
+    long double value = bytes;
+    int power = 0;
+    for (const TUnit& unit : kUnits) {
+        for (; power < unit.PowerOf1024; ++power) value *= kPerBinaryFactor;
+        if (unit.Unit != source) FEdits[unit.Unit - 1]->SetText(FormatDisplayValue(value, unit.Decimals, text));
+    }
 }
 
 }  // namespace quantilo

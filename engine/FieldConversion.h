@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-namespace quantilo {
+#include "engine/Units.h"
 
-enum TSourceUnit { suBytes = 1, suKiB = 2, suMiB = 3, suGiB = 4 };
+namespace quantilo {
 
 // A field's text. GetText's view holds until the text is next set; it is
 // nullopt while the field holds a character that the fields' 8-bit character
@@ -57,8 +57,8 @@ public:
 private:
     void UpdateFields(TSourceUnit source, long double bytes);
 
-    TTextField* const FEdits[4];
-    TErrorMark* const FErrorImages[4];
+    TTextField* const FEdits[kUnitCount];
+    TErrorMark* const FErrorImages[kUnitCount];
     bool FUpdating = false;
 };
 

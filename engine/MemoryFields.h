@@ -36,14 +36,14 @@ public:
 // The four fields wired to a conversion, as a window would wire its edit boxes.
 class TMemoryFieldSet {
 public:
-    TMemoryField Fields[4];
-    TMemoryMark Marks[4];
+    TMemoryField Fields[kUnitCount];
+    TMemoryMark Marks[kUnitCount];
     TFieldConversion Conversion{Fields[0], Fields[1], Fields[2], Fields[3],
                                 Marks[0],  Marks[1],  Marks[2],  Marks[3]};
 
     TMemoryFieldSet() {
-        for (const TSourceUnit unit : {suBytes, suKiB, suMiB, suGiB})
-            Field(unit).OnChange = [this, unit] { Conversion.FieldChange(unit); };
+        for (const TUnit& unit : kUnits)
+            Field(unit.Unit).OnChange = [this, source = unit.Unit] { Conversion.FieldChange(source); };
     }
     TMemoryFieldSet(const TMemoryFieldSet&) = delete;
     TMemoryFieldSet& operator=(const TMemoryFieldSet&) = delete;

@@ -1,3 +1,5 @@
+// The process-wide separators and the rules by which the loaders turn the
+// regional values into them.
 #include "engine/NumberSettings.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The separators from the numeric category of the environment's locale.
 #include <langinfo.h>
 #include <locale.h>
 

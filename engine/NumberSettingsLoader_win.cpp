@@ -1,25 +1,12 @@
+// The separators from the thread's Windows locale, as the fields' texts in
+// the ANSI code page hold them.
 #include <windows.h>
 
+#include "engine/AnsiText.h"
 #include "engine/NumberSettings.h"
 #include "engine/NumberSettingsRules.h"
 
 namespace quantilo {
-
-// WC_NO_BEST_FIT_CHARS and the report of a missing character are refused
-// for UTF-8, which the ANSI code page can be and which holds every character.
-std::optional<std::string> AnsiTextOf(std::wstring_view text) {
-    if (text.empty()) return std::string();
-    const bool utf8 = GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL usedDefault = FALSE;
-    const int wideLength = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, nullptr, 0, nullptr,
-                                           utf8 ? nullptr : &usedDefault);
-    if (length <= 0 || usedDefault) return std::nullopt;
-    std::string ansi(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, ansi.data(), length, nullptr, nullptr);
-    return ansi;
-}
 
 namespace {
 

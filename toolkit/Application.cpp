@@ -43,9 +43,9 @@ TFailureText FailureText(const char* message) noexcept {
     return shown;
 }
 
-TApplication::TApplication(int showCommand, const char* iconResource, void (*loadControlWord)())
+TApplication::TApplication(int showCommand, const char* iconResource, void (*resetFloatingPoint)())
     : TFormOwner({.ReportFailure = [this](const std::exception& failure) { ReportFailure(failure); },
-               .ResetFloatingPoint = loadControlWord}),
+               .ResetFloatingPoint = resetFloatingPoint}),
       FShowCommand(showCommand),
       FTitle(ProgramTitleFromPath(ProgramFilePath())),
       FIcons(LoadWindowIcons(iconResource)),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/ProgramNames.h"
 #include "toolkit/Form.h"
 #include "toolkit/HandleOwners.h"
 #include "toolkit/Icons.h"
@@ -26,13 +27,13 @@ namespace quantilo::toolkit {
 // and ends the process before it returns.
 class TApplication final : public TFormOwner {
 public:
-    static constexpr const char* kClassName = "TApplication";
+    static constexpr const char* kClassName = kApplicationClassName;
 
     // Derives the title from the program file's name and creates the
-    // application window, hidden. `loadControlWord` puts the program's
+    // application window, hidden. `resetFloatingPoint` puts the program's
     // floating-point settings back; it runs after each window is created
     // and before each failure is shown.
-    TApplication(int showCommand, const char* iconResource, void (*loadControlWord)());
+    TApplication(int showCommand, const char* iconResource, void (*resetFloatingPoint)());
     ~TApplication() override;
 
     // Raised by a settings broadcast (WM_WININICHANGE), and by the message a
@@ -62,7 +63,6 @@ public:
     // created first, each running its OnDestroy, then the application window.
     void Terminate();
 
-    TForm* MainForm() const { return FMainForm; }
     // The program's icon, which every window of the program shows.
     const TWindowIcons& Icons() const override { return FIcons; }
     UINT TaskbarCreatedMessage() const { return FTaskbarCreated; }

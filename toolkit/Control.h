@@ -45,7 +45,6 @@ public:
 
     // Null until the form's window is created and again once it is destroyed.
     HWND Handle() const { return FHandle; }
-    bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
 
     // What the form that holds the control uses of it.

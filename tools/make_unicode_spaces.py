@@ -7,9 +7,10 @@ separators) in Python's own Unicode database, in ascending order. With
 with 1, naming the difference, when they differ.
 """
 
-import difflib
 import sys
 import unicodedata
+
+from generated_header import write_or_check
 
 
 def header():
@@ -25,13 +26,5 @@ def header():
             "}  // namespace quantilo\n")
 
 
-if len(sys.argv) == 3 and sys.argv[1] == "--check":
-    with open(sys.argv[2], encoding="utf-8") as f:
-        stored = f.read()
-    if stored != header():
-        sys.stdout.writelines(difflib.unified_diff(stored.splitlines(True), header().splitlines(True),
-                                                   sys.argv[2], f"Unicode {unicodedata.unidata_version}"))
-        sys.exit(1)
-    print(f"{sys.argv[2]}: the spaces of Unicode {unicodedata.unidata_version}")
-else:
-    sys.stdout.write(header())
+write_or_check(header(), f"Unicode {unicodedata.unidata_version}",
+               f"the spaces of Unicode {unicodedata.unidata_version}")

@@ -3,9 +3,12 @@
 #include "ui/MainFormUnit.h"
 
 #include <cstddef>
+#include <iterator>
 
-#include "engine/NumberSettings.h"
+#include "engine/AnsiText.h"
 #include "engine/NumberText.h"
+#include "engine/Units.h"
+#include "resources/ProgramNames.h"
 
 namespace quantilo {
 
@@ -22,7 +25,7 @@ static_assert(offsetof(NOTIFYICONDATAA, guidItem) == 488);
 
 // The stored layout, in pixels at 96 dots per inch for a 13-pixel text height.
 constexpr TFormDesign kMainFormDesign{
-    .ClassName = "TMainForm",
+    .ClassName = kMainFormClassName,
     .Caption = "Quantilo",
     .ClientWidth = 233,
     .ClientHeight = 119,
@@ -30,25 +33,24 @@ constexpr TFormDesign kMainFormDesign{
     .DesignTextHeight = 13,
 };
 constexpr TFontDesign kEditFont{"Verdana", 11};
-constexpr const char* kErrorPicture = "ERRORIMAGE";
 constexpr const char* kTrayTip = "Quantilo";
 
 }  // namespace
 
 TMainForm::TMainForm(TApplication& owner)
     : TForm(owner, kMainFormDesign),
-      Label1(Add<TLabel>(idLabel1, TBounds{8, 11, 27, 13}, "Bytes")),
-      Label2(Add<TLabel>(idLabel2, TBounds{21, 38, 14, 13}, "KiB")),
-      Label3(Add<TLabel>(idLabel3, TBounds{19, 65, 16, 13}, "MiB")),
-      Label4(Add<TLabel>(idLabel4, TBounds{20, 92, 15, 13}, "GiB")),
+      Label1(Add<TLabel>(idLabel1, TBounds{8, 11, 27, 13}, UnitOf(suBytes).Caption)),
+      Label2(Add<TLabel>(idLabel2, TBounds{21, 38, 14, 13}, UnitOf(suKiB).Caption)),
+      Label3(Add<TLabel>(idLabel3, TBounds{19, 65, 16, 13}, UnitOf(suMiB).Caption)),
+      Label4(Add<TLabel>(idLabel4, TBounds{20, 92, 15, 13}, UnitOf(suGiB).Caption)),
       BytesEdit(Add<TEdit>(idBytesEdit, TBounds{41, 8, 160, 21}, &kEditFont, AnsiTextOf)),
       KEdit(Add<TEdit>(idKEdit, TBounds{41, 35, 160, 21}, &kEditFont, AnsiTextOf)),
       MEdit(Add<TEdit>(idMEdit, TBounds{41, 62, 160, 21}, &kEditFont, AnsiTextOf)),
       GEdit(Add<TEdit>(idGEdit, TBounds{41, 89, 160, 21}, &kEditFont, AnsiTextOf)),
-      ErrorImage1(Add<TImage>(idErrorImage1, TBounds{207, 10, 16, 16}, kErrorPicture, false)),
-      ErrorImage2(Add<TImage>(idErrorImage2, TBounds{207, 37, 16, 16}, kErrorPicture, false)),
-      ErrorImage3(Add<TImage>(idErrorImage3, TBounds{207, 64, 16, 16}, kErrorPicture, false)),
-      ErrorImage4(Add<TImage>(idErrorImage4, TBounds{207, 91, 16, 16}, kErrorPicture, false)),
+      ErrorImage1(Add<TImage>(idErrorImage1, TBounds{207, 10, 16, 16}, kErrorImageResource, false)),
+      ErrorImage2(Add<TImage>(idErrorImage2, TBounds{207, 37, 16, 16}, kErrorImageResource, false)),
+      ErrorImage3(Add<TImage>(idErrorImage3, TBounds{207, 64, 16, 16}, kErrorImageResource, false)),
+      ErrorImage4(Add<TImage>(idErrorImage4, TBounds{207, 91, 16, 16}, kErrorImageResource, false)),
       FApplication(owner) {
     // Each caption just before its box, so screen readers name the box by it.
     SetCreationOrder({&Label1, &BytesEdit, &ErrorImage1, &Label2, &KEdit, &ErrorImage2, &Label3,
@@ -56,10 +58,12 @@ TMainForm::TMainForm(TApplication& owner)
     SetTabOrder({&BytesEdit, &KEdit, &MEdit, &GEdit});
     // Every text the program writes is seen whole, not cut to one that
     // reads as another number.
-    const auto bytesTexts = LongestDisplayTexts(0);
-    const auto amountTexts = LongestDisplayTexts(2);
-    BytesEdit.WidestTexts.assign(bytesTexts.begin(), bytesTexts.end());
-    for (TEdit* edit : {&KEdit, &MEdit, &GEdit}) edit->WidestTexts.assign(amountTexts.begin(), amountTexts.end());
+    TEdit* const edits[] = {&BytesEdit, &KEdit, &MEdit, &GEdit};
+    static_assert(std::size(edits) == kUnitCount);
+    for (const TUnit& unit : kUnits) {
+        const auto texts = LongestDisplayTexts(unit.Decimals);
+        edits[unit.Unit - 1]->WidestTexts.assign(texts.begin(), texts.end());
+    }
 
     OnCreate = [this](TForm& sender) { FormCreate(sender); };
     OnDestroy = [this](TForm& sender) { FormDestroy(sender); };

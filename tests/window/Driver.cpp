@@ -183,7 +183,7 @@ namespace {
 
 struct TWindowSearch {
     DWORD ProcessId;
-    const char* ClassName;
+    const std::function<bool(HWND window)>& Matches;
     HWND Found;
 };
 
@@ -191,19 +191,25 @@ BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM context) {
     auto& search = *reinterpret_cast<TWindowSearch*>(context);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (owner != search.ProcessId || std::strcmp(name, search.ClassName) != 0) return TRUE;
+    if (owner != search.ProcessId || !search.Matches(window)) return TRUE;
     search.Found = window;
     return FALSE;
 }
 
 }  // namespace
 
-HWND FindProcessWindow(DWORD processId, const char* className) {
-    TWindowSearch search{processId, className, nullptr};
+HWND FindProcessWindow(DWORD processId, const std::function<bool(HWND window)>& matches) {
+    TWindowSearch search{processId, matches, nullptr};
     EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
     return search.Found;
+}
+
+HWND FindProcessWindow(DWORD processId, const char* className) {
+    return FindProcessWindow(processId, [className](HWND window) {
+        char name[64] = {};
+        GetClassNameA(window, name, sizeof name);
+        return std::strcmp(name, className) == 0;
+    });
 }
 
 HWND ShownMessageBox(DWORD threadId, const char* caption) {

@@ -56,6 +56,8 @@ std::wstring WindowTextW(HWND window);
 void SetClipboardUnicodeText(const std::wstring& text);
 void SendUnicodeChar(wchar_t c);
 
+// The top-level window of a process that `matches`, or null.
+HWND FindProcessWindow(DWORD processId, const std::function<bool(HWND window)>& matches);
 // The top-level window of a class that belongs to a process, or null.
 HWND FindProcessWindow(DWORD processId, const char* className);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/ProgramNames.h"
 #include "toolkit/Application.h"
 
 namespace quantilo::toolkit {
@@ -75,7 +76,7 @@ TEST(FormLifetime, WindowsGoBeforeTheObjectsAndEverythingIsFreedOnce) {
         HFONT formFont = nullptr, controlFont = nullptr;
         HICON smallIcon = nullptr;
         {
-            TApplication application(SW_SHOWNORMAL, "MAINICON", KeepControlWord);
+            TApplication application(SW_SHOWNORMAL, kMainIconResource, KeepControlWord);
             TProbeForm* form = nullptr;
             application.CreateForm(form);
             formWindow = form->Handle();
@@ -118,7 +119,7 @@ HFONT ShownFont(HWND control) { return reinterpret_cast<HFONT>(SendMessageA(cont
 TEST(FormLifetime, FontsOfAnOldResolutionGoOnceNoControlShowsThem) {
     HFONT oldFormFont = nullptr, oldControlFont = nullptr, newFormFont = nullptr, newControlFont = nullptr;
     {
-        TApplication application(SW_SHOWNORMAL, "MAINICON", KeepControlWord);
+        TApplication application(SW_SHOWNORMAL, kMainIconResource, KeepControlWord);
         TProbeForm* form = nullptr;
         application.CreateForm(form);
         oldFormFont = form->Font();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/ProgramShell.h"
+#include "resources/ProgramNames.h"
 #include "toolkit/Win32Error.h"
 #include "ui/MainFormUnit.h"
 #include "tests/window/Driver.h"
@@ -277,7 +278,7 @@ TEST(EndOfSession, UnderAFailureBoxEndsWithoutDestroyingTheFormUnderIt) {
     const std::string marker = TempFile("quantilo-main-destroyed.txt");
     TChild child("--end-session-under-box", marker);
     ASSERT_TRUE(child.Started());
-    const HWND main = child.WaitForWindow("TMainForm");
+    const HWND main = child.WaitForWindow(kMainFormClassName);
     ASSERT_NE(main, nullptr);
     driver::SetClipboardText("1e4930");
     PostMessageA(GetDlgItem(main, 6), WM_PASTE, 0, 0);  // the KiB box

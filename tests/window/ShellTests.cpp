@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/RunningCopy.h"
+#include "resources/ProgramNames.h"
 #include "tests/window/Driver.h"
 #include "ui/MainFormIds.h"
 
@@ -116,8 +117,8 @@ private:
     // Both windows exist before the first showing.
     void FindWindows() {
         WaitFor([&] {
-            FMain = FindProcessWindow(FProcess.dwProcessId, "TMainForm");
-            FApp = FindProcessWindow(FProcess.dwProcessId, "TApplication");
+            FMain = FindProcessWindow(FProcess.dwProcessId, kMainFormClassName);
+            FApp = FindProcessWindow(FProcess.dwProcessId, kApplicationClassName);
             return FMain && FApp;
         }, std::chrono::seconds(60));
         ASSERT_TRUE(FMain && FApp) << "the program's windows did not appear";
@@ -243,8 +244,8 @@ TEST(Shell, AMinimisedStartIsRestoredByItsTaskbarButtonOrItsIcon) {
 TEST(Shell, TheStartCommandsMinAndMax) {
     for (const char* option : {"/min", "/max"}) {
         std::set<HWND> before;
-        for (HWND w = FindWindowExA(nullptr, nullptr, "TMainForm", nullptr); w;
-             w = FindWindowExA(nullptr, w, "TMainForm", nullptr))
+        for (HWND w = FindWindowExA(nullptr, nullptr, kMainFormClassName, nullptr); w;
+             w = FindWindowExA(nullptr, w, kMainFormClassName, nullptr))
             before.insert(w);
         std::string commandLine = std::string("start.exe ") + option + " \"" + ProgramPath() + "\"";
         STARTUPINFOA startup{};
@@ -255,8 +256,8 @@ TEST(Shell, TheStartCommandsMinAndMax) {
         CloseHandle(start.hProcess);
         HWND main = nullptr;
         ASSERT_TRUE(WaitFor([&] {
-            for (HWND w = FindWindowExA(nullptr, nullptr, "TMainForm", nullptr); w;
-                 w = FindWindowExA(nullptr, w, "TMainForm", nullptr))
+            for (HWND w = FindWindowExA(nullptr, nullptr, kMainFormClassName, nullptr); w;
+                 w = FindWindowExA(nullptr, w, kMainFormClassName, nullptr))
                 if (!before.count(w)) main = w;
             return main != nullptr;
         }, std::chrono::seconds(60)));
@@ -397,8 +398,8 @@ namespace {
 
 int MainWindowCount() {
     int count = 0;
-    for (HWND w = FindWindowExA(nullptr, nullptr, "TMainForm", nullptr); w;
-         w = FindWindowExA(nullptr, w, "TMainForm", nullptr))
+    for (HWND w = FindWindowExA(nullptr, nullptr, kMainFormClassName, nullptr); w;
+         w = FindWindowExA(nullptr, w, kMainFormClassName, nullptr))
         ++count;
     return count;
 }

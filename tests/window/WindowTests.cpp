@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "resources/ProgramNames.h"
 #include "tests/WorkedConversions.h"
 #include "tests/window/DesignLayout.h"
 #include "tests/window/Driver.h"
@@ -32,7 +33,7 @@ namespace {
 HWND FindForm() {
     HWND form = nullptr;
     WaitFor([&] {
-        form = FindWindowA("TMainForm", "Quantilo");
+        form = FindWindowA(kMainFormClassName, "Quantilo");
         return form != nullptr && IsWindowVisible(form);
     }, std::chrono::seconds(60));
     return form;

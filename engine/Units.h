@@ -1,0 +1,51 @@
+// The four units of the fields, in the fields' fixed order: each one's caption,
+// its entry syntax, its decimals on display and its size in bytes. The window,
+// the console tool and the field conversion all read them from this table.
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+
+#include "engine/NumberText.h"
+
+namespace quantilo {
+
+// The field a value came from, numbered from 1 in the fields' order.
+enum TSourceUnit { suBytes = 1, suKiB = 2, suMiB = 3, suGiB = 4 };
+
+// How a field's text is read: ReadByteCount or ReadDecimalAmount.
+enum class TEntrySyntax : unsigned char { ByteCount, DecimalAmount };
+
+// Narrow fields: the window program carries the table.
+struct TUnit {
+    TSourceUnit Unit;
+    // The window's caption and the console tool's label; in any case, also
+    // the console tool's name of the unit ("kib").
+    const char* Caption;
+    TDisplayDecimals Decimals;
+    TEntrySyntax Syntax;
+    // The unit is 1,024 to this power bytes.
+    unsigned char PowerOf1024;
+};
+
+inline constexpr TUnit kUnits[] = {
+    {suBytes, "Bytes", 0, TEntrySyntax::ByteCount, 0},
+    {suKiB, "KiB", 2, TEntrySyntax::DecimalAmount, 1},
+    {suMiB, "MiB", 2, TEntrySyntax::DecimalAmount, 2},
+    {suGiB, "GiB", 2, TEntrySyntax::DecimalAmount, 3},
+};
+inline constexpr int kUnitCount = static_cast<int>(std::size(kUnits));
+
+constexpr const TUnit& UnitOf(TSourceUnit unit) { return kUnits[unit - 1]; }
+
+// A row is found by its unit, and the conversion walks the table from bytes
+// up, dividing by 1,024 on the way.
+consteval bool UnitsInOrder() {
+    for (int i = 0; i < kUnitCount; ++i)
+        if (kUnits[i].Unit != i + 1 || kUnits[i].PowerOf1024 < (i == 0 ? 0 : kUnits[i - 1].PowerOf1024 + 1))
+            return false;
+    return kUnits[0].PowerOf1024 == 0;
+}
+static_assert(UnitsInOrder(), "rows in the order of their units, from bytes, each a larger unit");
+
+}  // namespace quantilo
