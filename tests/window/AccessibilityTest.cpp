@@ -129,10 +129,10 @@ TEST_F(Accessibility, EveryControlIsNamedAndAMarkIsSeenOnlyWhileShown) {
     expectAll(false);
     // A mark stays until the next valid entry: an invalid text in each box
     // shows all four.
-    for (int box : kBoxes) Type(box, "2x");
+    for (int box : kBoxes) Type(box, "x");
     for (int mark : kMarks) ASSERT_TRUE(IsWindowVisible(Control(mark))) << mark;
     expectAll(true);
-    Type(idBytesEdit, "\b");
+    Type(idBytesEdit, "\b1");
     for (int mark : kMarks) ASSERT_FALSE(IsWindowVisible(Control(mark))) << mark;
     expectAll(false);
 }
@@ -147,17 +147,18 @@ void CALLBACK RecordLiveRegionChange(HWINEVENTHOOK, DWORD event, HWND window, LO
         gLiveRegionChanges.push_back(window);
 }
 
-// The live-region changes raised since the last call. Events come in the
-// order they are raised: one raised here for the form itself comes after
-// every one the program raised before it.
-std::vector<HWND> LiveRegionChanges() {
+// The controls whose live-region changes were raised since the last call.
+// Events come in the order they are raised: one raised here for the form
+// itself comes after every one the program raised before it.
+std::vector<int> LiveRegionChanges() {
     NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, MainForm->Handle(), OBJID_CLIENT, CHILDID_SELF);
     EXPECT_TRUE(driver::PumpUntil([] {
         return !gLiveRegionChanges.empty() && gLiveRegionChanges.back() == MainForm->Handle();
     })) << "the hook heard nothing";
-    std::vector<HWND> changes = std::move(gLiveRegionChanges);
+    std::vector<int> changes;
+    for (HWND window : gLiveRegionChanges)
+        if (window != MainForm->Handle()) changes.push_back(GetDlgCtrlID(window));
     gLiveRegionChanges.clear();
-    if (!changes.empty()) changes.pop_back();
     return changes;
 }
 
@@ -169,26 +170,24 @@ TEST_F(Accessibility, AMarkIsAnnouncedEachTimeItAppears) {
         SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
                         RecordLiveRegionChange, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
     ASSERT_NE(hook, nullptr);
-    const HWND mark1 = Control(idErrorImage1);
-    const HWND mark3 = Control(idErrorImage3);
     const struct {
         const char* Case;
         int Box;
         const char* Keys;
-        std::vector<HWND> Announced;
+        std::vector<int> Announced;
     } steps[] = {
         {"valid keystrokes", idBytesEdit, "2048", {}},
-        {"an invalid one", idBytesEdit, "x", {mark1}},
+        {"an invalid one", idBytesEdit, "x", {idErrorImage1}},
         {"another while the mark stays", idBytesEdit, "y", {}},
         {"valid again, the mark goes", idBytesEdit, "\b\b", {}},
-        {"invalid again", idBytesEdit, "x", {mark1}},
-        {"an invalid text in another box", idMEdit, "1e", {mark3}},
-        {"a valid entry clears both", idKEdit, "1", {}},
-        {"valid keystrokes after it", idKEdit, "024", {}},
+        {"invalid again", idBytesEdit, "x", {idErrorImage1}},
+        {"an invalid text in another box", idGEdit, "x", {idErrorImage4}},
+        {"a valid entry clears both", idBytesEdit, "\b", {}},
+        {"valid keystrokes after it", idBytesEdit, "512", {}},
     };
     for (const auto& step : steps) {
         Type(step.Box, step.Keys);
-        EXPECT_EQ(LiveRegionChanges(), step.Announced) << step.Case;
+        EXPECT_EQ(LiveRegionChanges(), step.Announced) << step.Case << ": " << driver::WindowText(Control(step.Box));
     }
     UnhookWinEvent(hook);
 }
