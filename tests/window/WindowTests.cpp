@@ -582,13 +582,14 @@ TEST_F(Window, ALeftPressOnTheIconHidesAndShowsTheWindow) {
 }
 
 // Each event is followed by a left press: had the event toggled, that press
-// would show the window instead of hiding it.
+// would show the window instead of hiding it. Both are sent, so that the
+// window is seen only once both are handled, never between them.
 TEST_F(Window, OtherIconEventsDoNothing) {
     // NIN_SELECT follows every left click, WM_CONTEXTMENU every right one.
     for (LPARAM event : {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
                          WM_MOUSEMOVE, WM_MBUTTONDOWN, NIN_SELECT, WM_CONTEXTMENU}) {
-        PostIconEvent(event);
-        PostIconEvent(WM_LBUTTONDOWN);
+        SendIconEvent(event);
+        SendIconEvent(WM_LBUTTONDOWN);
         EXPECT_TRUE(WaitFor(HiddenAway)) << "event " << event;
         PostIconEvent(WM_LBUTTONDOWN);
         ASSERT_TRUE(WaitFor(Shown));
