@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ProgramShell.h"
+#include "engine/X87ControlWord.h"
 #include "tests/window/Driver.h"
 #include "ui/MainFormUnit.h"
 
@@ -65,7 +66,6 @@ TAccessible Read(HWND control) {
 class Accessibility : public ::testing::Test {
 protected:
     void SetUp() override {
-        CoInitialize(nullptr);
         FApplication = StartShell();
         FApplication->CreateForm(MainForm);
         MainForm->SetVisible(true);
@@ -73,7 +73,6 @@ protected:
     void TearDown() override {
         FApplication->Terminate();
         FApplication.reset();
-        CoUninitialize();
     }
 
     static HWND Control(int id) { return GetDlgItem(MainForm->Handle(), id); }
@@ -188,6 +187,10 @@ TEST_F(Accessibility, AMarkIsAnnouncedEachTimeItAppears) {
     for (const auto& step : steps) {
         Type(step.Box, step.Keys);
         EXPECT_EQ(LiveRegionChanges(), step.Announced) << step.Case << ": " << driver::WindowText(Control(step.Box));
+        // What a mark loads to be a live region leaves the arithmetic's
+        // settings as they were.
+        EXPECT_TRUE(x87::SameSettings(x87::ControlWord(), x87::kProgramControlWord))
+            << step.Case << ": control word " << std::hex << x87::ControlWord();
     }
     UnhookWinEvent(hook);
 }
