@@ -64,15 +64,17 @@ HWND TLabel::CreateWindowHandle(const TControlMaking& making) {
     return CreateChild(making.Parent, making.Bounds, "STATIC", FCaption.c_str(), SS_RIGHT | SS_NOPREFIX, 0);
 }
 
-TImage::TImage(TControlOwner& owner, int id, TBounds design, const char* iconResource, bool visible)
-    : TControl(owner, id, design), FIconResource(iconResource), FIconSize(design.Width) {
+TImage::TImage(TControlOwner& owner, int id, TBounds design, const char* iconResource, bool visible,
+               const char* name)
+    : TControl(owner, id, design), FIconResource(iconResource), FIconSize(design.Width), FName(name) {
     SetVisible(visible);
 }
 
-// Every image of the same picture shows one loaded copy.
+// Every image of the same picture shows one loaded copy. The window's text,
+// never drawn, is the name a screen reader reads; a hidden window it skips.
 HWND TImage::CreateWindowHandle(const TControlMaking& making) {
     FIcon = making.Resources.Picture(FIconResource, FIconSize);
-    return CreateChild(making.Parent, making.Bounds, "STATIC", "", SS_OWNERDRAW, 0);
+    return CreateChild(making.Parent, making.Bounds, "STATIC", FName, SS_OWNERDRAW, 0);
 }
 
 void TImage::Draw(const DRAWITEMSTRUCT& item) const {

@@ -45,6 +45,7 @@ public:
 
     // Null until the form's window is created and again once it is destroyed.
     HWND Handle() const { return FHandle; }
+    bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
 
     // What the form that holds the control uses of it.
@@ -98,10 +99,15 @@ private:
 };
 
 // A picture of an icon resource, drawn at its own size at the top left: the
-// same at every resolution.
+// same at every resolution. A screen reader reads it by `name`, which must
+// outlive the image.
 class TImage final : public TControl {
 public:
-    TImage(TControlOwner& owner, int id, TBounds design, const char* iconResource, bool visible);
+    TImage(TControlOwner& owner, int id, TBounds design, const char* iconResource, bool visible,
+           const char* name);
+
+    // Made a live region, for the window's life, by whoever announces it.
+    bool LiveRegion = false;
 
 private:
     HWND CreateWindowHandle(const TControlMaking& making) override;
@@ -109,6 +115,7 @@ private:
 
     const char* const FIconResource;
     const int FIconSize;
+    const char* const FName;
     HICON FIcon = nullptr;  // the form's, as long as the window
 };
 

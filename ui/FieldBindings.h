@@ -8,6 +8,7 @@
 #include "engine/FieldConversion.h"
 #include "toolkit/Control.h"
 #include "toolkit/Edit.h"
+#include "toolkit/LiveRegion.h"
 
 namespace quantilo {
 
@@ -28,7 +29,17 @@ private:
 class TImageMark final : public TErrorMark {
 public:
     explicit TImageMark(toolkit::TImage& image) : FImage(image) {}
-    void SetVisible(bool visible) override { FImage.SetVisible(visible); }
+    // A mark that appears is announced, away from the focus; one that stays
+    // or goes is not. It is a live region from its first showing on, so
+    // that a start never pays for one.
+    void SetVisible(bool visible) override {
+        if (visible == FImage.Visible()) return;
+        FImage.SetVisible(visible);
+        if (!visible) return;
+        if (!FImage.LiveRegion) toolkit::MakePoliteLiveRegion(FImage.Handle());
+        FImage.LiveRegion = true;
+        toolkit::RaiseLiveRegionChanged(FImage.Handle());
+    }
 
 private:
     toolkit::TImage& FImage;

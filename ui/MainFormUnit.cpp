@@ -1,9 +1,11 @@
-// The main window's layout, its event handlers and the notification-area
-// icon's registration and clicks.
+// The main window's layout, its event handlers, and what its
+// notification-area icon's clicks and key selections do.
 #include "ui/MainFormUnit.h"
 
-#include <cstddef>
+#include <algorithm>
+#include <array>
 #include <iterator>
+#include <string_view>
 
 #include "engine/AnsiText.h"
 #include "engine/NumberText.h"
@@ -18,11 +20,6 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-#if defined(__i386__)
-// The record's version-2 form, the one the icon is registered with.
-static_assert(offsetof(NOTIFYICONDATAA, guidItem) == 488);
-#endif
-
 // The stored layout, in pixels at 96 dots per inch for a 13-pixel text height.
 constexpr TFormDesign kMainFormDesign{
     .ClassName = kMainFormClassName,
@@ -34,6 +31,17 @@ constexpr TFormDesign kMainFormDesign{
 };
 constexpr TFontDesign kEditFont{"Verdana", 11};
 constexpr const char* kTrayTip = "Quantilo";
+// What a box's mark means, as a screen reader says it: "KiB: not a valid
+// number", made from the unit's caption when the program is compiled.
+template <TSourceUnit Unit>
+constexpr auto kMarkName = [] {
+    constexpr std::string_view caption = UnitOf(Unit).Caption;
+    constexpr std::string_view meaning = ": not a valid number";
+    std::array<char, caption.size() + meaning.size() + 1> name{};
+    std::copy(caption.begin(), caption.end(), name.begin());
+    std::copy(meaning.begin(), meaning.end(), name.begin() + caption.size());
+    return name;
+}();
 
 }  // namespace
 
@@ -47,10 +55,10 @@ TMainForm::TMainForm(TApplication& owner)
       KEdit(Add<TEdit>(idKEdit, TBounds{41, 35, 160, 21}, &kEditFont, AnsiTextOf)),
       MEdit(Add<TEdit>(idMEdit, TBounds{41, 62, 160, 21}, &kEditFont, AnsiTextOf)),
       GEdit(Add<TEdit>(idGEdit, TBounds{41, 89, 160, 21}, &kEditFont, AnsiTextOf)),
-      ErrorImage1(Add<TImage>(idErrorImage1, TBounds{207, 10, 16, 16}, kErrorImageResource, false)),
-      ErrorImage2(Add<TImage>(idErrorImage2, TBounds{207, 37, 16, 16}, kErrorImageResource, false)),
-      ErrorImage3(Add<TImage>(idErrorImage3, TBounds{207, 64, 16, 16}, kErrorImageResource, false)),
-      ErrorImage4(Add<TImage>(idErrorImage4, TBounds{207, 91, 16, 16}, kErrorImageResource, false)),
+      ErrorImage1(Add<TImage>(idErrorImage1, TBounds{207, 10, 16, 16}, kErrorImageResource, false, kMarkName<suBytes>.data())),
+      ErrorImage2(Add<TImage>(idErrorImage2, TBounds{207, 37, 16, 16}, kErrorImageResource, false, kMarkName<suKiB>.data())),
+      ErrorImage3(Add<TImage>(idErrorImage3, TBounds{207, 64, 16, 16}, kErrorImageResource, false, kMarkName<suMiB>.data())),
+      ErrorImage4(Add<TImage>(idErrorImage4, TBounds{207, 91, 16, 16}, kErrorImageResource, false, kMarkName<suGiB>.data())),
       FApplication(owner) {
     // Each caption just before its box, so screen readers name the box by it.
     SetCreationOrder({&Label1, &BytesEdit, &ErrorImage1, &Label2, &KEdit, &ErrorImage2, &Label3,
@@ -98,17 +106,10 @@ void TMainForm::GEditChange(TEdit&) { FConversion.FieldChange(suGiB); }
 // notification area before the window is first shown.
 void TMainForm::FormCreate(TForm&) {
     HandleNeeded();
-    FTrayIconData.cbSize = NOTIFYICONDATAA_V2_SIZE;
-    FTrayIconData.hWnd = Handle();
-    FTrayIconData.uID = TRAY_ICON_ID;
-    FTrayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    FTrayIconData.uCallbackMessage = WM_TRAYICON;
-    FTrayIconData.hIcon = SmallIcon();
-    lstrcpynA(FTrayIconData.szTip, kTrayTip, sizeof FTrayIconData.szTip);
-    Shell_NotifyIconA(NIM_ADD, &FTrayIconData);
+    FTrayIcon.emplace(Handle(), TRAY_ICON_ID, WM_TRAYICON, SmallIcon(), kTrayTip, FApplication.TaskbarCreatedMessage());
 }
 
-void TMainForm::FormDestroy(TForm&) { Shell_NotifyIconA(NIM_DELETE, &FTrayIconData); }
+void TMainForm::FormDestroy(TForm&) { FTrayIcon.reset(); }
 
 void TMainForm::FormKeyDown(WORD& Key) {
     if (Key != VK_ESCAPE) return;
@@ -121,26 +122,24 @@ void TMainForm::KEditClick(TEdit&) { KEdit.SelectAll(); }
 void TMainForm::MEditClick(TEdit&) { MEdit.SelectAll(); }
 void TMainForm::GEditClick(TEdit&) { GEdit.SelectAll(); }
 
-// Minimising hides, the icon toggles; everything then goes on to the form's
-// own handling, minimising excepted.
+// Minimising hides; a press on the icon toggles, a key selection of it
+// shows and activates, and never hides, for Windows sends it twice for one
+// Enter. Everything then goes on to the form's own handling, minimising
+// excepted.
 LRESULT TMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-            SetVisible(false);
-            return 0;
-        }
-        break;
-    case WM_TRAYICON:
-        // Hidden under its failure box, the window would leave the box on
-        // its own: while one is up the press is dropped.
-        if (lParam == WM_LBUTTONDOWN && !FApplication.ShowingFailure()) SetVisible(!Visible());
-        break;
-    default:
-        // A new task bar starts without icons; without ours a hidden window
-        // could never be shown again.
-        if (message == FApplication.TaskbarCreatedMessage()) Shell_NotifyIconA(NIM_ADD, &FTrayIconData);
-        break;
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE) {
+        SetVisible(false);
+        return 0;
+    }
+    const TNotifyIconEvent event = FTrayIcon ? FTrayIcon->HandleMessage(message, lParam) : neNone;
+    // Hidden under its failure box, the window would leave the box on its
+    // own, and brought to the front it would cover it: while one is up the
+    // icon's events are dropped.
+    if (event != neNone && !FApplication.ShowingFailure()) {
+        if (event == nePress)
+            SetVisible(!Visible());
+        else
+            FApplication.BringMainFormToFront();
     }
     return TForm::WndProc(message, wParam, lParam);
 }

@@ -4,13 +4,14 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
+#include <optional>
 
 #include "engine/FieldConversion.h"
 #include "toolkit/Application.h"
 #include "toolkit/Control.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
+#include "toolkit/NotifyIcon.h"
 #include "ui/FieldBindings.h"
 #include "ui/MainFormIds.h"
 
@@ -63,8 +64,8 @@ private:
     TImageMark FMark4{ErrorImage4};
     TFieldConversion FConversion{FBytesField, FKField, FMField, FGField,
                                  FMark1,      FMark2,  FMark3,  FMark4};
-    // Filled once by FormCreate; the same record identifies the icon to the end.
-    NOTIFYICONDATAA FTrayIconData{};
+    // Added by FormCreate, removed by FormDestroy or, failing that, with the form.
+    std::optional<toolkit::TNotifyIcon> FTrayIcon;
 };
 
 // The main form, from its construction to its destruction.

@@ -23,6 +23,10 @@ constexpr auto kTimeout = std::chrono::seconds(10);
 // Polls until the condition holds or the (scaled) timeout passes.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = kTimeout);
+// The same for a test whose windows are its own: this thread's messages are
+// handled while it waits.
+bool PumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = kTimeout);
 
 void SendKey(WORD vk, bool up);
 // A key with the modifiers held down around it.

@@ -109,7 +109,7 @@ public:
     explicit TFailingForm(TApplication& owner)
         : TForm(owner, {.ClassName = "TFailingForm", .Caption = "Failing", .ClientWidth = 100,
                         .ClientHeight = 50, .Font = {"Tahoma", 11}, .DesignTextHeight = 13}) {
-        Add<toolkit::TImage>(1, toolkit::TBounds{8, 8, 16, 16}, "NOSUCHPICTURE", true);
+        Add<toolkit::TImage>(1, toolkit::TBounds{8, 8, 16, 16}, "NOSUCHPICTURE", true, "Probe");
     }
 };
 
@@ -118,7 +118,7 @@ public:
 class TControlFailingForm : public TForm {
 public:
     explicit TControlFailingForm(TApplication& owner) : TForm(owner, kProbeDesign) {
-        Add<toolkit::TImage>(1, toolkit::TBounds{8, 8, 16, 16}, "NOSUCHPICTURE", true);
+        Add<toolkit::TImage>(1, toolkit::TBounds{8, 8, 16, 16}, "NOSUCHPICTURE", true, "Probe");
         OnCreate = [](TForm& sender) { sender.HandleNeeded(); };
     }
 };

@@ -3,13 +3,17 @@
 // closing, the end of a session, and the removal of its icon.
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/RunningCopy.h"
 #include "resources/ProgramNames.h"
@@ -45,6 +49,19 @@ bool TracedNotifyIcon(DWORD threadId, DWORD command) {
     while (std::getline(log, line))
         if (line.find(prefix) != std::string::npos) return true;
     return false;
+}
+
+// The commands of the thread's calls of Shell_NotifyIconA, in order.
+std::vector<DWORD> TracedNotifyIconCommands(DWORD threadId) {
+    std::ifstream log(RelayLogPath());
+    char prefix[96];
+    std::snprintf(prefix, sizeof prefix, "%04lx:Call shell32.Shell_NotifyIconA(", threadId);
+    std::vector<DWORD> commands;
+    std::string line;
+    while (std::getline(log, line))
+        if (const std::size_t at = line.find(prefix); at != std::string::npos)
+            commands.push_back(std::strtoul(line.c_str() + at + std::strlen(prefix), nullptr, 16));
+    return commands;
 }
 
 // Starts a command with the program's calls of Shell_NotifyIconA traced
@@ -173,6 +190,24 @@ void HideAndShow(const TProgram& program) {
     ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(program.Main()); }));
     PostMessageA(program.Main(), WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONDOWN);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()); }));
+}
+
+// Every add of the icon, at the start and for a new task bar, is followed by
+// the version at which the keyboard reaches it; the icon goes at the end.
+TEST(Shell, EachAddOfTheIconIsFollowedByItsVersion) {
+    TProgram program;
+    ASSERT_TRUE(WaitFor([&] { return ShownNormally(program) && TrayIconExists(program.Main(), TRAY_ICON_ID); }));
+    // As a new task bar starts: without the program's icon.
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = program.Main();
+    icon.uID = TRAY_ICON_ID;
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &icon));
+    PostMessageA(program.Main(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return TrayIconExists(program.Main(), TRAY_ICON_ID); }));
+    Close(program);
+    EXPECT_EQ(TracedNotifyIconCommands(program.ThreadId()),
+              (std::vector<DWORD>{NIM_ADD, NIM_SETVERSION, NIM_ADD, NIM_SETVERSION, NIM_DELETE}));
 }
 
 // A fresh start: four empty boxes, no mark, the focus in Bytes.

@@ -55,6 +55,13 @@ HWND AppWindow() { return GetWindow(Form(), GW_OWNER); }
 // A press on the notification-area icon, as the shell reports it.
 void PostIconEvent(LPARAM mouseMessage) { PostMessageA(Form(), WM_TRAYICON, TRAY_ICON_ID, mouseMessage); }
 
+// An event of the icon sent as the notification area sends it, handled by
+// the time this returns.
+void SendIconEvent(LPARAM event) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(Form(), WM_TRAYICON, TRAY_ICON_ID, event, SMTO_NORMAL, ScaledMilliseconds(5000), &result);
+}
+
 // A real left click on the icon in the task bar's notification area. Two
 // clicks in a row land more than a double click's width apart, so that the
 // second is a press of its own and not a double click's second press.
@@ -576,16 +583,44 @@ TEST_F(Window, ALeftPressOnTheIconHidesAndShowsTheWindow) {
 }
 
 // Each event is followed by a left press: had the event toggled, that press
-// would show the window instead of hiding it.
+// would show the window instead of hiding it. Both are sent, so that the
+// window is seen only once both are handled, never between them.
 TEST_F(Window, OtherIconEventsDoNothing) {
+    // NIN_SELECT follows every left click, WM_CONTEXTMENU every right one.
     for (LPARAM event : {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                         WM_MOUSEMOVE, WM_MBUTTONDOWN}) {
-        PostIconEvent(event);
-        PostIconEvent(WM_LBUTTONDOWN);
+                         WM_MOUSEMOVE, WM_MBUTTONDOWN, NIN_SELECT, WM_CONTEXTMENU}) {
+        SendIconEvent(event);
+        SendIconEvent(WM_LBUTTONDOWN);
         EXPECT_TRUE(WaitFor(HiddenAway)) << "event " << event;
         PostIconEvent(WM_LBUTTONDOWN);
         ASSERT_TRUE(WaitFor(Shown));
     }
+}
+
+// Enter or Space on the icon, reached from the keyboard (Win+B, the arrows):
+// the window comes back shown and in front, never hidden, for Windows sends
+// the selection twice for one Enter. Wine's notification area takes no keys,
+// so the selections are sent as the shell sends them.
+TEST_F(Window, AKeySelectionOfTheIconShowsTheWindowAndNeverHidesIt) {
+    Enter(idKEdit, "8");
+    Enter(idGEdit, "z");
+    ASSERT_TRUE(WaitFor([] { return Marks()[3]; }));
+    Click(idMEdit);
+    const TWindowSnapshot before = Snapshot();
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitFor(HiddenAway));
+    SendIconEvent(NIN_KEYSELECT);
+    SendIconEvent(NIN_KEYSELECT);
+    ExpectBackAsBefore(before);
+    // Shown behind a window of another program, it comes to the front.
+    const HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                                       nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(other);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other; }));
+    SendIconEvent(NIN_KEYSELECT);
+    SendIconEvent(NIN_KEYSELECT);
+    ExpectBackAsBefore(before);
+    DestroyWindow(other);
 }
 
 TEST_F(Window, MinimisingHidesTheWindow) {
@@ -745,14 +780,19 @@ TEST_F(Window, CommandsAndDrawingNamingOtherWindowsChangeNothing) {
 }
 
 // A press on the icon while a failure box is up would hide the box's owner
-// and leave the box on its own: it is dropped. The press is posted before
-// the box's OK, so it is handled first.
+// and leave the box on its own, a key selection bring the owner over it:
+// both are dropped. The press is posted before the box's OK, so it is
+// handled first.
 TEST_F(Window, APressOnTheIconUnderAFailureBoxLeavesItsOwnerShown) {
     SetClipboardText("1e4930");
     Click(idKEdit);
     Press('V', false, true);
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = FailureBox()) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == box; }));
+    // A key selection would bring the box's owner to the front over it.
+    SendIconEvent(NIN_KEYSELECT);
+    EXPECT_EQ(GetForegroundWindow(), box) << "a key selection took the front from the failure box";
     PostIconEvent(WM_LBUTTONDOWN);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
