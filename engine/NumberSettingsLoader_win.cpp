@@ -1,9 +1,22 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <exception>
+
 #include "engine/NumberSettings.h"
 #include "engine/NumberSettingsRules.h"
 
 namespace quantilo {
+
+namespace {
+
+// A conversion the system failed to make: a failure, never a text.
+class EConversionFailed final : public std::exception {
+public:
+    const char* what() const noexcept override { return "WideCharToMultiByte failed"; }
+};
+
+}  // namespace
 
 // WC_NO_BEST_FIT_CHARS and the report of a missing character are refused
 // for UTF-8, which the ANSI code page can be and which holds every character.
@@ -15,20 +28,27 @@ std::optional<std::string> AnsiTextOf(std::wstring_view text) {
     const int wideLength = static_cast<int>(text.size());
     const int length = WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, nullptr, 0, nullptr,
                                            utf8 ? nullptr : &usedDefault);
-    if (length <= 0 || usedDefault) return std::nullopt;
-    std::string ansi(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, ansi.data(), length, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    if (length <= 0 ||
+        WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, ansi.data(), length, nullptr, nullptr) != length)
+        throw EConversionFailed();
+    if (usedDefault) return std::nullopt;
     return ansi;
 }
 
 namespace {
 
-// A double-byte character is no separator of one byte.
+// A double-byte character is no separator of one byte; one that cannot be
+// converted takes its default, as a failed query does.
 std::optional<char> AnsiByteOf(char32_t character) {
     const wchar_t wide = static_cast<wchar_t>(character);
-    const auto ansi = AnsiTextOf(std::wstring_view(&wide, 1));
-    if (!ansi || ansi->size() != 1) return std::nullopt;
-    return ansi->front();
+    try {
+        const auto ansi = AnsiTextOf(std::wstring_view(&wide, 1));
+        if (!ansi || ansi->size() != 1) return std::nullopt;
+        return ansi->front();
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 // With room for one UTF-16 unit and its terminator, a longer value fails.
@@ -44,8 +64,10 @@ std::optional<char> QuerySeparator(LCID locale, LCTYPE item) {
 
 void LoadNumberSettings() {
     const LCID locale = GetThreadLocale();
-    StoreSeparators(QuerySeparator(locale, LOCALE_STHOUSAND),
-                    QuerySeparator(locale, LOCALE_SDECIMAL));
+    // The thousands separator first: arguments have no order of their own.
+    const std::optional<char> thousands = QuerySeparator(locale, LOCALE_STHOUSAND);
+    const std::optional<char> decimal = QuerySeparator(locale, LOCALE_SDECIMAL);
+    StoreSeparators(thousands, decimal);
 }
 
 void RefreshNumberSettings() {
