@@ -31,6 +31,7 @@
 #include <new>
 
 #include "app/ProgramShell.h"
+#include "app/RuntimeReplacements.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ public:
 private:
     const char* FMessage;
 };
-
-// The runtime's record before each thrown object (libstdc++'s
-// __cxa_refcounted_exception: a reference count, then the ABI's
-// __cxa_exception, which ends with the unwinder's _Unwind_Exception),
-// aligned as malloc aligns. tests/window/ShellInProcessTests.cpp checks it
-// against the runtime's.
-constexpr std::size_t kThrownObjectHeaderSize = sizeof(void*) == 8 ? 160 : 96;
 
 // What the runtime keeps of the exceptions in hand (__cxa_eh_globals): the
 // ones caught and being handled, and the count of those not caught yet.
@@ -72,14 +66,15 @@ void* __wrap_malloc(std::size_t size) {
     return block;
 }
 
-// __cxa_allocate_exception(size): the thrown object, after its header.
+// __cxa_allocate_exception(size): the thrown object, after the runtime's
+// header, aligned as malloc aligns.
 void* __wrap___cxa_allocate_exception(std::size_t size) noexcept {
-    auto* const block = static_cast<char*>(std::malloc(kThrownObjectHeaderSize + size));
-    std::memset(block, 0, kThrownObjectHeaderSize);
-    return block + kThrownObjectHeaderSize;
+    auto* const block = static_cast<char*>(std::malloc(quantilo::kThrownObjectHeaderSize + size));
+    std::memset(block, 0, quantilo::kThrownObjectHeaderSize);
+    return block + quantilo::kThrownObjectHeaderSize;
 }
 void __wrap___cxa_free_exception(void* object) noexcept {
-    std::free(static_cast<char*>(object) - kThrownObjectHeaderSize);
+    std::free(static_cast<char*>(object) - quantilo::kThrownObjectHeaderSize);
 }
 
 // __cxa_get_globals() and __cxa_get_globals_fast(): the program throws on
