@@ -174,6 +174,33 @@ TEST_F(ShellInProcess, AReadingThatFailsIsReportedAndConvertsNothing) {
     }
 }
 
+BOOL WINAPI FailingSetWindowPos(HWND, HWND, int, int, int, int, UINT) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+// The task-bar button that fails to follow the main window is reported; the
+// window itself goes as it was asked to.
+TEST_F(ShellInProcess, ATaskBarButtonThatFailsToFollowIsReported) {
+    const tests::TImportPatch box("user32.dll", "MessageBoxA", reinterpret_cast<const void*>(RecordingMessageBoxA));
+    ASSERT_TRUE(box.Applied());
+    MainForm->SetVisible(true);
+    ASSERT_TRUE(IsWindowVisible(FApplication->Handle()));
+    gBoxTexts.clear();
+    {
+        const tests::TImportPatch failing("user32.dll", "SetWindowPos",
+                                          reinterpret_cast<const void*>(FailingSetWindowPos));
+        ASSERT_TRUE(failing.Applied());
+        MainForm->SetVisible(false);
+    }
+    EXPECT_EQ(gBoxTexts, "SetWindowPos failed with error 5.");
+    EXPECT_FALSE(IsWindowVisible(MainForm->Handle()));
+    EXPECT_TRUE(IsWindowVisible(FApplication->Handle())) << "the button is there, as the failure left it";
+    MainForm->SetVisible(true);
+    MainForm->SetVisible(false);
+    EXPECT_FALSE(IsWindowVisible(FApplication->Handle()));
+}
+
 // The program's stand-ins for the runtime's exception memory and record.
 TEST(RuntimeReplacements, AThrownObjectHasTheRoomOfTheRuntimesHeaderBeforeIt) {
     void* const object = abi::__cxa_allocate_exception(sizeof(int));
