@@ -23,6 +23,10 @@ using toolkit::TApplication;
 namespace {
 
 constexpr const char* kStartupFailureCaption = "Application Error";
+constexpr UINT kStartupFailureStyle = MB_OK | MB_ICONERROR | MB_TASKMODAL;
+
+// The application of the program running, for an end out of memory.
+TApplication* gRunning = nullptr;
 
 std::string ModuleName() {
     const std::string path = toolkit::ProgramFilePath();
@@ -43,14 +47,17 @@ void ShowStartupFailure(const std::exception& failure, TApplication* application
             // The box below is all the program can still do.
         }
     }
-    constexpr UINT kStyle = MB_OK | MB_ICONERROR | MB_TASKMODAL;
+    // Each text needs less than the one before it; the failure's own
+    // message needs nothing more.
     try {
         const std::string text = StartupFailureText(failure, ModuleName());
-        MessageBoxA(nullptr, text.c_str(), kStartupFailureCaption, kStyle);
+        if (!text.empty() && MessageBoxA(nullptr, text.c_str(), kStartupFailureCaption, kStartupFailureStyle))
+            return;
     } catch (...) {
-        // No memory for the text: the failure's own message still shows.
-        MessageBoxA(nullptr, failure.what(), kStartupFailureCaption, kStyle);
+        // A path or a text that could not be made.
     }
+    // A box that cannot be shown either leaves the exit code alone to tell.
+    MessageBoxA(nullptr, failure.what(), kStartupFailureCaption, kStartupFailureStyle);
 }
 
 }  // namespace
@@ -85,20 +92,42 @@ std::unique_ptr<TApplication> StartShell() {
 
 int RunProgram(void (*createForms)(TApplication& application)) {
     std::unique_ptr<TApplication> application;
+    int exitCode = 0;
     try {
         // Held to the end of the run; a copy already running takes over.
         const TRunningCopy runningCopy;
         if (runningCopy.HandedOver()) return 0;
         application = StartShell();
+        gRunning = application.get();
         TRunningCopy::AnswerSecondStarts(*application);
         createForms(*application);
         application->Run();
         application->Terminate();
-        return 0;
     } catch (const std::exception& failure) {
+        // One during start-up, or the message loop's own call.
         ShowStartupFailure(failure, application.get());
-        return 1;
+        exitCode = 1;
     }
+    gRunning = nullptr;
+    return exitCode;
+}
+
+// The forms go first, so that no message reaches a window of the program
+// while the box is up: a handler could need memory again.
+void EndOutOfMemory() noexcept {
+    static bool ending = false;
+    if (!ending) {
+        ending = true;
+        if (gRunning) {
+            try {
+                gRunning->Terminate();
+            } catch (...) {
+                // The box below is all the program can still do.
+            }
+        }
+        MessageBoxA(nullptr, "Out of memory.", kStartupFailureCaption, kStartupFailureStyle);
+    }
+    ExitProcess(1);
 }
 
 // A class name as the compiler encodes it: "St9bad_alloc", or
@@ -131,10 +160,12 @@ std::string StartupFailureText(const std::exception& failure, const std::string&
     // bring along costs the program a sixth of its size.
     const int length = _scprintf(format, kind.c_str(), moduleName.c_str(), address,
                                  message.c_str(), stop);
+    if (length <= 0) return {};
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    _snprintf(text.data(), text.size(), format, kind.c_str(), moduleName.c_str(), address,
-              message.c_str(), stop);
-    text.pop_back();
+    if (_snprintf(text.data(), text.size(), format, kind.c_str(), moduleName.c_str(), address,
+                  message.c_str(), stop) != length)
+        return {};
+    text.pop_back();  // the terminator's room
     return text;
 }
 

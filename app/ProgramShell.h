@@ -24,10 +24,16 @@ std::unique_ptr<toolkit::TApplication> StartShell();
 // Runs the program with the forms `createForms` makes; the exit code.
 int RunProgram(void (*createForms)(toolkit::TApplication& application));
 
+// Memory ran out: a failure the program cannot go past. The forms of the
+// program running go, their OnDestroy included, a box says so and the
+// process ends with exit code 1, all without allocating.
+[[noreturn]] void EndOutOfMemory() noexcept;
+
 // The name of a failure's class, without its namespaces.
 std::string FailureKindName(const std::type_info& kind);
 
-// The text of the box that a failure during start-up ends the program with.
+// The text of the box that a failure during start-up ends the program with;
+// empty if the C runtime cannot format it.
 std::string StartupFailureText(const std::exception& failure, const std::string& moduleName);
 
 }  // namespace quantilo

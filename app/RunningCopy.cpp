@@ -6,8 +6,6 @@
 
 #include <vector>
 
-#include "toolkit/Win32Error.h"
-
 namespace quantilo {
 
 namespace {
@@ -24,25 +22,25 @@ constexpr ULONGLONG kHandOverWaitMs = 3000;
 constexpr DWORD kRetryIntervalMs = 100;
 constexpr UINT kAnswerTimeoutMs = 500;
 
+// Empty if it cannot be read.
 std::string UserSid() {
     HANDLE token = nullptr;
-    toolkit::Win32Check(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token), "OpenProcessToken");
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
     const TKernelHandle tokenOwner(token);
     DWORD size = 0;
     GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     std::vector<BYTE> user(size);
-    toolkit::Win32Check(GetTokenInformation(token, TokenUser, user.data(), size, &size), "GetTokenInformation");
     char* text = nullptr;
-    toolkit::Win32Check(ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text),
-                        "ConvertSidToStringSidA");
+    if (!GetTokenInformation(token, TokenUser, user.data(), size, &size) ||
+        !ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text))
+        return {};
     std::string sid = text;
     LocalFree(text);
     return sid;
 }
 
-UINT ShowMessage() {
-    return toolkit::Win32Check(RegisterWindowMessageA(kShowMessageName), "RegisterWindowMessageA");
-}
+// 0 if it cannot be registered: then no copy is asked, and none answers.
+UINT ShowMessage() { return RegisterWindowMessageA(kShowMessageName); }
 
 struct TSearch {
     UINT Message;
@@ -70,9 +68,10 @@ BOOL CALLBACK AskToShow(HWND window, LPARAM context) {
     return TRUE;
 }
 
-bool HandOverToRunningCopy() {
+bool HandOverToRunningCopy(ULONGLONG waitMs) {
     TSearch search{ShowMessage(), false};
-    const ULONGLONG end = GetTickCount64() + kHandOverWaitMs;
+    if (search.Message == 0) return false;
+    const ULONGLONG end = GetTickCount64() + waitMs;
     for (;;) {
         EnumWindows(AskToShow, reinterpret_cast<LPARAM>(&search));
         if (search.Shown || GetTickCount64() >= end) return search.Shown;
@@ -82,20 +81,30 @@ bool HandOverToRunningCopy() {
 
 }  // namespace
 
-std::string RunningCopyObjectName() { return kObjectName + UserSid(); }
+std::string RunningCopyObjectName() {
+    const std::string sid = UserSid();
+    return sid.empty() ? std::string() : kObjectName + sid;
+}
 
+// A copy that cannot tell whether another runs still starts: a second copy
+// is less harm than none. Without the name it looks once for a running
+// copy to hand over to; a copy that cannot ask starts on its own, as one
+// given no answer does.
 TRunningCopy::TRunningCopy() {
     // Made with the user's default security: another user's program can
     // neither open nor hold ours, and one holding the name first is refused
     // to us (access denied), so this copy starts on its own.
-    const HANDLE object = CreateMutexA(nullptr, FALSE, RunningCopyObjectName().c_str());
+    const std::string name = RunningCopyObjectName();
+    const HANDLE object = name.empty() ? nullptr : CreateMutexA(nullptr, FALSE, name.c_str());
     const bool heldBefore = object != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
     FObject = TKernelHandle(object);
-    if (heldBefore) FHandedOver = HandOverToRunningCopy();
+    if (heldBefore || object == nullptr) FHandedOver = HandOverToRunningCopy(heldBefore ? kHandOverWaitMs : 0);
 }
 
+// Without the message no second start can ask; this copy runs all the same.
 void TRunningCopy::AnswerSecondStarts(toolkit::TApplication& application) {
     const UINT message = ShowMessage();
+    if (message == 0) return;
     application.OnMessage = [&application, message](UINT received, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (received != message) return std::nullopt;
         application.BringMainFormToFront();

@@ -17,7 +17,8 @@ using TKernelHandle = toolkit::THandleOwner<HANDLE, CloseKernelHandle>;
 
 // The name of the object the running copy holds: in the session's own
 // namespace, and carrying the user's security identifier, so that neither
-// another session nor another user's program can take it before us.
+// another session nor another user's program can take it before us. Empty
+// when the identifier cannot be read.
 std::string RunningCopyObjectName();
 
 // Held for the life of the process. Whoever else holds the name (a copy

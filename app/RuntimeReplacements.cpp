@@ -16,9 +16,22 @@
 // index) through the helpers below; the runtime's versions build their
 // messages with a second string implementation of 20 KB. These raise small
 // failures instead, which the shell reports like any other.
+//
+// Memory that runs out ends the program at the allocation that failed
+// (quantilo::EndOutOfMemory): the runtime's own ways of going on from there
+// need memory themselves. Its throw takes an emergency reserve under a lock
+// that allocates, and a failure there throws again until the stack runs
+// out; its first throw makes the thread's exception record in thread-local
+// storage, with allocations and system calls whose failure ends the
+// process with no word. So the exception machinery gets its memory here
+// and keeps one record for the one thread that throws.
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
+
+#include "app/ProgramShell.h"
+#include "app/RuntimeReplacements.h"
 
 namespace {
 
@@ -31,9 +44,43 @@ private:
     const char* FMessage;
 };
 
+// What the runtime keeps of the exceptions in hand (__cxa_eh_globals): the
+// ones caught and being handled, and the count of those not caught yet.
+struct TExceptionsInHand {
+    void* Caught;
+    unsigned int Uncaught;
+};
+TExceptionsInHand gExceptionsInHand;
+
 }  // namespace
 
 extern "C" {
+
+void* __real_malloc(std::size_t size);
+
+// malloc(size): never null. Every allocation of the program and its
+// runtimes comes here, the C runtime's start included.
+void* __wrap_malloc(std::size_t size) {
+    void* const block = __real_malloc(size);
+    if (block == nullptr) quantilo::EndOutOfMemory();
+    return block;
+}
+
+// __cxa_allocate_exception(size): the thrown object, after the runtime's
+// header, aligned as malloc aligns.
+void* __wrap___cxa_allocate_exception(std::size_t size) noexcept {
+    auto* const block = static_cast<char*>(std::malloc(quantilo::kThrownObjectHeaderSize + size));
+    std::memset(block, 0, quantilo::kThrownObjectHeaderSize);
+    return block + quantilo::kThrownObjectHeaderSize;
+}
+void __wrap___cxa_free_exception(void* object) noexcept {
+    std::free(static_cast<char*>(object) - quantilo::kThrownObjectHeaderSize);
+}
+
+// __cxa_get_globals() and __cxa_get_globals_fast(): the program throws on
+// its one thread only.
+void* __wrap___cxa_get_globals() noexcept { return &gExceptionsInHand; }
+void* __wrap___cxa_get_globals_fast() noexcept { return &gExceptionsInHand; }
 
 // __gnu_cxx::__verbose_terminate_handler()
 void __wrap__ZN9__gnu_cxx27__verbose_terminate_handlerEv() { std::abort(); }

@@ -3,7 +3,20 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <exception>
+
 namespace quantilo {
+
+namespace {
+
+// A conversion the system failed to make: a failure, never a text.
+class EConversionFailed final : public std::exception {
+public:
+    const char* what() const noexcept override { return "WideCharToMultiByte failed"; }
+};
+
+}  // namespace
 
 // WC_NO_BEST_FIT_CHARS and the report of a missing character are refused
 // for UTF-8, which the ANSI code page can be and which holds every character.
@@ -15,9 +28,11 @@ std::optional<std::string> AnsiTextOf(std::wstring_view text) {
     const int wideLength = static_cast<int>(text.size());
     const int length = WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, nullptr, 0, nullptr,
                                            utf8 ? nullptr : &usedDefault);
-    if (length <= 0 || usedDefault) return std::nullopt;
-    std::string ansi(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, ansi.data(), length, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    if (length <= 0 ||
+        WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, ansi.data(), length, nullptr, nullptr) != length)
+        throw EConversionFailed();
+    if (usedDefault) return std::nullopt;
     return ansi;
 }
 

@@ -10,12 +10,17 @@ namespace quantilo {
 
 namespace {
 
-// A double-byte character is no separator of one byte.
+// A double-byte character is no separator of one byte; one that cannot be
+// converted takes its default, as a failed query does.
 std::optional<char> AnsiByteOf(char32_t character) {
     const wchar_t wide = static_cast<wchar_t>(character);
-    const auto ansi = AnsiTextOf(std::wstring_view(&wide, 1));
-    if (!ansi || ansi->size() != 1) return std::nullopt;
-    return ansi->front();
+    try {
+        const auto ansi = AnsiTextOf(std::wstring_view(&wide, 1));
+        if (!ansi || ansi->size() != 1) return std::nullopt;
+        return ansi->front();
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 // With room for one UTF-16 unit and its terminator, a longer value fails.
@@ -31,8 +36,10 @@ std::optional<char> QuerySeparator(LCID locale, LCTYPE item) {
 
 void LoadNumberSettings() {
     const LCID locale = GetThreadLocale();
-    StoreSeparators(QuerySeparator(locale, LOCALE_STHOUSAND),
-                    QuerySeparator(locale, LOCALE_SDECIMAL));
+    // The thousands separator first: arguments have no order of their own.
+    const std::optional<char> thousands = QuerySeparator(locale, LOCALE_STHOUSAND);
+    const std::optional<char> decimal = QuerySeparator(locale, LOCALE_SDECIMAL);
+    StoreSeparators(thousands, decimal);
 }
 
 void RefreshNumberSettings() {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/AnsiText.h"
 #include "engine/NumberSettings.h"
+#include "tests/ImportPatch.h"
 
 namespace quantilo {
 namespace {
@@ -138,6 +141,51 @@ TEST(NumberSettingsLoader, LoadReadsTheThreadsLocaleAndRefreshTheUsers) {
     EXPECT_EQ(Loaded(), (TSeparators{'.', ','}));
     EXPECT_EQ(Refreshed(), (TSeparators{';', '.'}));
     EXPECT_EQ(GetThreadLocale(), GetUserDefaultLCID());
+}
+
+std::vector<LCTYPE> gQueried;
+decltype(&GetLocaleInfoW) gGetLocaleInfoW = nullptr;
+
+int WINAPI RecordingGetLocaleInfoW(LCID locale, LCTYPE item, LPWSTR data, int size) {
+    gQueried.push_back(item);
+    return gGetLocaleInfoW(locale, item, data, size);
+}
+
+TEST(NumberSettingsLoader, QueriesTheThousandsSeparatorBeforeTheDecimal) {
+    const tests::TImportPatch patch("kernel32.dll", "GetLocaleInfoW",
+                                    reinterpret_cast<const void*>(RecordingGetLocaleInfoW));
+    ASSERT_TRUE(patch.Applied());
+    gGetLocaleInfoW = patch.Original<int WINAPI(LCID, LCTYPE, LPWSTR, int)>();
+    gQueried.clear();
+    Loaded();
+    EXPECT_EQ(gQueried, (std::vector<LCTYPE>{LOCALE_STHOUSAND, LOCALE_SDECIMAL}));
+}
+
+decltype(&WideCharToMultiByte) gWideCharToMultiByte = nullptr;
+
+// The length is asked for and given; the conversion itself fails.
+int WINAPI FailingConversion(UINT codePage, DWORD flags, LPCWCH wide, int wideLength, LPSTR text, int size,
+                             LPCCH defaultChar, LPBOOL usedDefault) {
+    if (text == nullptr) return gWideCharToMultiByte(codePage, flags, wide, wideLength, text, size, defaultChar, usedDefault);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+}
+
+// A conversion that fails gives no text of NUL bytes: the box's reading
+// raises a failure, a separator takes its default.
+TEST(AnsiTextOf, AFailedConversionIsAFailureNeverAText) {
+    const tests::TImportPatch patch("kernel32.dll", "WideCharToMultiByte",
+                                    reinterpret_cast<const void*>(FailingConversion));
+    ASSERT_TRUE(patch.Applied());
+    gWideCharToMultiByte = patch.Original<int WINAPI(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL)>();
+    try {
+        const auto text = AnsiTextOf(L"1048576");
+        ADD_FAILURE() << "read as " << text.value_or("nothing").size() << " bytes";
+    } catch (const std::exception& failure) {
+        EXPECT_STREQ(failure.what(), "WideCharToMultiByte failed");
+    }
+    // The user's own are "," and ".".
+    EXPECT_EQ(Refreshed(), (TSeparators{'.', ','}));
 }
 
 }  // namespace

@@ -108,7 +108,13 @@ void TApplication::Run() {
     ShowMainForm();
     MSG message;
     // GetMessageA waits without using the processor while nothing is queued.
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) ReportingFailures([&] { HandleMessage(message); });
+    // Its own failure, -1, is one the loop cannot go past.
+    for (;;) {
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0) return;
+        if (got == -1) RaiseLastWin32Error("GetMessageA");
+        ReportingFailures([&] { HandleMessage(message); });
+    }
 }
 
 void TApplication::Terminate() {
@@ -126,17 +132,20 @@ void TApplication::ReportFailure(const std::exception& failure) noexcept {
     --FFailureBoxes;
 }
 
+// The form is shown or hidden by now, and goes on as it is: a button that
+// fails to follow is reported here, not in the middle of the form's change.
 void TApplication::FormVisibilityChanged(const TForm& form, bool visible) {
     if (&form != FMainForm) return;
-    if (!visible) {
-        SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, kFollowFlags | SWP_HIDEWINDOW);
-        return;
-    }
-    // Out of the minimised state too, or the form would stay off screen with it.
-    if (IsIconic(Handle()))
-        ShowWindow(Handle(), SW_SHOWNOACTIVATE);
-    else
-        SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, kFollowFlags | SWP_SHOWWINDOW);
+    ReportingFailures([&] {
+        // Out of the minimised state too, or the form would stay off screen
+        // with it; ShowWindow answers the earlier state, not a failure.
+        if (visible && IsIconic(Handle()))
+            ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+        else
+            Win32Check(SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                                    kFollowFlags | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)),
+                       "SetWindowPos");
+    });
 }
 
 void TApplication::FormClosed(const TForm& form) {

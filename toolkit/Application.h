@@ -57,7 +57,7 @@ public:
     }
 
     // Shows the main form as the launcher asked, then handles messages
-    // until WM_QUIT.
+    // until WM_QUIT. A failure to take the next message is raised.
     void Run();
     // The end of the run: hides and destroys the forms' windows, the last
     // created first, each running its OnDestroy, then the application window.

@@ -37,9 +37,11 @@ TLayoutItem TEdit::LayoutItem(TTextMeasure& measure, HFONT font) const {
     return {Design(), TPlacement::FitTexts, measure.WidestNumberWidth(font, WidestTexts) + kCaretWidth};
 }
 
+// EM_GETRECT answers nothing: a rectangle left as it was is no answer.
 int TEdit::TextAreaWidth() const {
-    RECT area;
+    RECT area{0, 0, -1, 0};
     SendMessageA(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    if (area.right < area.left) RaiseFailedCall("EM_GETRECT");
     return area.right - area.left;
 }
 
@@ -50,12 +52,16 @@ void TEdit::SetText(const std::string& text) {
         if (OnChange) OnChange(*this);
         return;
     }
-    // The box raises EN_CHANGE before SetWindowTextA returns.
+    // The box raises EN_CHANGE before SetWindowTextA returns, and OnChange
+    // reads the new text then. Once the write failed, what the box shows is
+    // not known, and no later write is taken for one already made.
     FWriting = true;
     FText = text;
     const BOOL written = SetWindowTextA(Handle(), text.c_str());
     FWriting = false;
-    Win32Check(written, "SetWindowTextA");
+    if (written) return;
+    FText.reset();
+    RaiseLastWin32Error("SetWindowTextA");
 }
 
 void TEdit::SelectAll() { SendMessageA(Handle(), EM_SETSEL, 0, -1); }
@@ -73,10 +79,15 @@ void TEdit::Notify(WORD code) {
 
 void TEdit::TextChanged() {
     if (!FWriting) {
+        // Both calls answer 0 for an empty text too: only an error code
+        // tells a failure.
+        SetLastError(ERROR_SUCCESS);
         const int length = GetWindowTextLengthW(Handle());
+        if (length == 0 && GetLastError() != ERROR_SUCCESS) RaiseLastWin32Error("GetWindowTextLengthW");
         std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
-        const std::wstring_view shown(buffer.data(),
-                                      static_cast<std::size_t>(GetWindowTextW(Handle(), buffer.data(), length + 1)));
+        const int read = GetWindowTextW(Handle(), buffer.data(), length + 1);
+        if (read == 0 && length > 0) RaiseLastWin32Error("GetWindowTextW");
+        const std::wstring_view shown(buffer.data(), static_cast<std::size_t>(read));
         FText = FReading(shown);
         // Before OnChange, whose failure may end the notification.
         ShowFromTheStartIfItFits(shown);
@@ -115,10 +126,11 @@ bool TEdit::KeyDown(WPARAM wParam) {
 void TEdit::LeftButtonUp(const MSG& message) {
     const bool pressedHere = FLeftPressed;
     FLeftPressed = false;
+    if (!pressedHere) return;
     RECT client;
-    GetClientRect(Handle(), &client);
+    Win32Check(GetClientRect(Handle(), &client), "GetClientRect");
     const POINT point{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
-    if (pressedHere && PtInRect(&client, point) && OnClick) OnClick(*this);
+    if (PtInRect(&client, point) && OnClick) OnClick(*this);
 }
 
 bool TEdit::PreprocessMessage(const MSG& message) {

@@ -7,26 +7,28 @@
 
 namespace quantilo::toolkit {
 
+// The GDI's calls, and GetDC, set no error code: their failures name none.
+
 TFontHandle CreateScaledFont(const TFontDesign& font, int dpi) {
-    return TFontHandle(Win32Check(
+    return TFontHandle(CallCheck(
         CreateFontA(-MulDiv(font.Height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                     DEFAULT_PITCH | FF_DONTCARE, font.Name),
         "CreateFontA"));
 }
 
-TTextMeasure::TTextMeasure() : FDC(Win32Check(GetDC(nullptr), "GetDC")) {}
+TTextMeasure::TTextMeasure() : FDC(CallCheck(GetDC(nullptr), "GetDC")) {}
 
 TTextMeasure::~TTextMeasure() {
     if (FOriginalFont) SelectObject(FDC, FOriginalFont);
     ReleaseDC(nullptr, FDC);
 }
 
-int TTextMeasure::Dpi() const { return Win32Check(GetDeviceCaps(FDC, LOGPIXELSY), "GetDeviceCaps"); }
+int TTextMeasure::Dpi() const { return CallCheck(GetDeviceCaps(FDC, LOGPIXELSY), "GetDeviceCaps"); }
 
 void TTextMeasure::Select(HFONT font) {
     if (font == FSelected) return;
-    const HGDIOBJ previous = Win32Check(SelectObject(FDC, font), "SelectObject");
+    const HGDIOBJ previous = CallCheck(SelectObject(FDC, font), "SelectObject");
     if (FOriginalFont == nullptr) FOriginalFont = previous;
     FSelected = font;
 }
@@ -34,14 +36,14 @@ void TTextMeasure::Select(HFONT font) {
 int TTextMeasure::TextHeight(HFONT font) {
     Select(font);
     TEXTMETRICA metrics{};
-    Win32Check(GetTextMetricsA(FDC, &metrics), "GetTextMetricsA");
+    CallCheck(GetTextMetricsA(FDC, &metrics), "GetTextMetricsA");
     return metrics.tmHeight;
 }
 
 int TTextMeasure::TextWidth(HFONT font, std::string_view text) {
     Select(font);
     SIZE size{};
-    Win32Check(GetTextExtentPoint32A(FDC, text.data(), static_cast<int>(text.size()), &size),
+    CallCheck(GetTextExtentPoint32A(FDC, text.data(), static_cast<int>(text.size()), &size),
                "GetTextExtentPoint32A");
     return size.cx;
 }
@@ -49,7 +51,7 @@ int TTextMeasure::TextWidth(HFONT font, std::string_view text) {
 int TTextMeasure::TextWidth(HFONT font, std::wstring_view text) {
     Select(font);
     SIZE size{};
-    Win32Check(GetTextExtentPoint32W(FDC, text.data(), static_cast<int>(text.size()), &size),
+    CallCheck(GetTextExtentPoint32W(FDC, text.data(), static_cast<int>(text.size()), &size),
                "GetTextExtentPoint32W");
     return size.cx;
 }
@@ -57,7 +59,7 @@ int TTextMeasure::TextWidth(HFONT font, std::wstring_view text) {
 int TTextMeasure::WidestNumberWidth(HFONT font, const std::vector<std::string>& texts) {
     Select(font);
     INT digitWidths[10];
-    Win32Check(GetCharWidth32A(FDC, '0', '9', digitWidths), "GetCharWidth32A");
+    CallCheck(GetCharWidth32A(FDC, '0', '9', digitWidths), "GetCharWidth32A");
     const char widestDigit = static_cast<char>('0' + (std::max_element(digitWidths, digitWidths + 10) - digitWidths));
     int widest = 0;
     for (std::string text : texts) {

@@ -1,17 +1,25 @@
-// The real shell, window layer and main window in this process, for what
-// another process cannot see: the regional settings a broadcast reloads,
-// start-ups that fail, and the end of a session under a failure box.
+// The real shell, window layer and main window in this process, on the
+// program's own runtime, for what another process cannot see: the regional
+// settings a broadcast reloads, start-ups that fail, calls that fail, the
+// end of a session under a failure box, and memory that runs out.
 #include <windows.h>
 
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <typeinfo>
+#include <utility>
 
 #include "app/ProgramShell.h"
+#include "app/RunningCopy.h"
+#include "app/RuntimeReplacements.h"
 #include "resources/ProgramNames.h"
+#include "tests/ImportPatch.h"
 #include "toolkit/Win32Error.h"
 #include "ui/MainFormUnit.h"
 #include "tests/window/Driver.h"
@@ -84,6 +92,154 @@ TEST_F(ShellInProcess, ABroadcastReloadsANarrowSpaceAsTheNoBreakSpace) {
     EXPECT_EQ(MainForm->KEdit.Text(), "1\xA0" "024.00");
 }
 
+// Stand-ins for calls made to fail, as their documentation says they fail.
+BOOL WINAPI FailingSetWindowTextA(HWND, LPCSTR) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+}
+int WINAPI FailingGetWindowTextLengthW(HWND) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+}
+int WINAPI FailingGetWindowTextW(HWND, LPWSTR, int) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+}
+decltype(&WideCharToMultiByte) gWideCharToMultiByte = nullptr;
+// The length is given; the conversion itself fails.
+int WINAPI FailingConversion(UINT codePage, DWORD flags, LPCWCH wide, int wideLength, LPSTR text, int size,
+                             LPCCH defaultChar, LPBOOL usedDefault) {
+    if (text == nullptr) return gWideCharToMultiByte(codePage, flags, wide, wideLength, text, size, defaultChar, usedDefault);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+}
+// The failure boxes shown, answered at once.
+std::string gBoxTexts;
+int WINAPI RecordingMessageBoxA(HWND, LPCSTR text, LPCSTR, UINT) {
+    gBoxTexts += text;
+    return IDOK;
+}
+
+// A write the box did not take is not taken for made: the same text
+// written again reaches the box.
+TEST_F(ShellInProcess, AWriteTheBoxFailedToTakeIsMadeAgain) {
+    {
+        const tests::TImportPatch failing("user32.dll", "SetWindowTextA",
+                                          reinterpret_cast<const void*>(FailingSetWindowTextA));
+        ASSERT_TRUE(failing.Applied());
+        EXPECT_THROW(MainForm->GEdit.SetText("5"), toolkit::EWin32Error);
+    }
+    MainForm->GEdit.SetText("5");
+    char shown[16] = {};
+    GetWindowTextA(MainForm->GEdit.Handle(), shown, sizeof shown);
+    EXPECT_STREQ(shown, "5");
+    EXPECT_EQ(MainForm->MEdit.Text(), "5,120.00");
+}
+
+// Reading a box whose text the system fails to give or convert is a
+// failure reported by name, never a text: the conversion does not run, and
+// runs right once the calls work again.
+TEST_F(ShellInProcess, AReadingThatFailsIsReportedAndConvertsNothing) {
+    const tests::TImportPatch box("user32.dll", "MessageBoxA", reinterpret_cast<const void*>(RecordingMessageBoxA));
+    ASSERT_TRUE(box.Applied());
+    const struct {
+        const char* Dll;
+        const char* Function;
+        const void* StandIn;
+        const char* Reported;
+    } cases[] = {
+        {"user32.dll", "GetWindowTextLengthW", reinterpret_cast<const void*>(FailingGetWindowTextLengthW),
+         "GetWindowTextLengthW failed with error 5."},
+        {"user32.dll", "GetWindowTextW", reinterpret_cast<const void*>(FailingGetWindowTextW),
+         "GetWindowTextW failed with error 5."},
+        {"kernel32.dll", "WideCharToMultiByte", reinterpret_cast<const void*>(FailingConversion),
+         "WideCharToMultiByte failed."},
+    };
+    for (const auto& c : cases) {
+        MainForm->BytesEdit.SetText("1024");
+        ASSERT_EQ(MainForm->KEdit.Text(), "1.00");
+        gBoxTexts.clear();
+        {
+            const tests::TImportPatch failing(c.Dll, c.Function, c.StandIn);
+            ASSERT_TRUE(failing.Applied()) << c.Function;
+            gWideCharToMultiByte = failing.Original<int WINAPI(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL)>();
+            // As typing does: the box changes its text and reports it.
+            SendMessageA(MainForm->BytesEdit.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1048576"));
+        }
+        EXPECT_EQ(gBoxTexts, c.Reported) << c.Function;
+        EXPECT_EQ(MainForm->BytesEdit.Text(), "1024") << c.Function;
+        EXPECT_EQ(MainForm->KEdit.Text(), "1.00") << c.Function;
+        EXPECT_FALSE(MainForm->ErrorImage1.Visible()) << c.Function;
+        SendMessageA(MainForm->BytesEdit.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1048576"));
+        EXPECT_EQ(MainForm->KEdit.Text(), "1,024.00") << c.Function;
+    }
+}
+
+BOOL WINAPI FailingSetWindowPos(HWND, HWND, int, int, int, int, UINT) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+// The task-bar button that fails to follow the main window is reported; the
+// window itself goes as it was asked to.
+TEST_F(ShellInProcess, ATaskBarButtonThatFailsToFollowIsReported) {
+    const tests::TImportPatch box("user32.dll", "MessageBoxA", reinterpret_cast<const void*>(RecordingMessageBoxA));
+    ASSERT_TRUE(box.Applied());
+    MainForm->SetVisible(true);
+    ASSERT_TRUE(IsWindowVisible(FApplication->Handle()));
+    gBoxTexts.clear();
+    {
+        const tests::TImportPatch failing("user32.dll", "SetWindowPos",
+                                          reinterpret_cast<const void*>(FailingSetWindowPos));
+        ASSERT_TRUE(failing.Applied());
+        MainForm->SetVisible(false);
+    }
+    EXPECT_EQ(gBoxTexts, "SetWindowPos failed with error 5.");
+    EXPECT_FALSE(IsWindowVisible(MainForm->Handle()));
+    EXPECT_TRUE(IsWindowVisible(FApplication->Handle())) << "the button is there, as the failure left it";
+    MainForm->SetVisible(true);
+    MainForm->SetVisible(false);
+    EXPECT_FALSE(IsWindowVisible(FApplication->Handle()));
+}
+
+// The program's stand-ins for the runtime's exception memory and record.
+TEST(RuntimeReplacements, AThrownObjectHasTheRoomOfTheRuntimesHeaderBeforeIt) {
+    void* const object = abi::__cxa_allocate_exception(sizeof(int));
+    const auto* const header =
+        abi::__cxa_init_primary_exception(object, const_cast<std::type_info*>(&typeid(int)), nullptr);
+    EXPECT_EQ(static_cast<char*>(object) - reinterpret_cast<const char*>(header),
+              static_cast<std::ptrdiff_t>(kThrownObjectHeaderSize));
+    abi::__cxa_free_exception(object);
+}
+
+TEST(RuntimeReplacements, NestedAndRethrownFailuresAreCaughtAsThrown) {
+    struct TUnwound {
+        int& Uncaught;
+        ~TUnwound() { Uncaught = std::uncaught_exceptions(); }
+    };
+    int uncaught = -1;
+    std::string caught;
+    try {
+        try {
+            const TUnwound unwound{uncaught};
+            throw toolkit::EWin32Error("Inner", 1, nullptr);
+        } catch (const toolkit::EWin32Error& inner) {
+            try {
+                throw toolkit::EWin32Error("Nested", 2, nullptr);
+            } catch (const std::exception& nested) {
+                caught = nested.what();
+            }
+            EXPECT_STREQ(inner.what(), "Inner failed with error 1");
+            throw;
+        }
+    } catch (const std::exception& outer) {
+        caught = caught + " / " + outer.what();
+    }
+    EXPECT_EQ(uncaught, 1);
+    EXPECT_EQ(caught, "Nested failed with error 2 / Inner failed with error 1");
+    EXPECT_EQ(std::uncaught_exceptions(), 0);
+}
+
 constexpr toolkit::TFormDesign kProbeDesign{.ClassName = "TProbeForm", .Caption = "Probe",
                                            .ClientWidth = 100, .ClientHeight = 50,
                                            .Font = {"Tahoma", 11}, .DesignTextHeight = 13};
@@ -120,6 +276,19 @@ public:
     explicit TControlFailingForm(TApplication& owner) : TForm(owner, kProbeDesign) {
         Add<toolkit::TImage>(1, toolkit::TBounds{8, 8, 16, 16}, "NOSUCHPICTURE", true, "Probe");
         OnCreate = [](TForm& sender) { sender.HandleNeeded(); };
+    }
+};
+
+// The main window, which writes after its OnDestroy, with the icon removed,
+// that it ran.
+class TMarkedMainForm : public TMainForm {
+public:
+    static inline std::string DestroyedMarker;
+    explicit TMarkedMainForm(TApplication& owner) : TMainForm(owner) {
+        OnDestroy = [formDestroy = OnDestroy](TForm& sender) {
+            formDestroy(sender);
+            TRecordingForm::WriteMarker(DestroyedMarker, 1);
+        };
     }
 };
 
@@ -171,10 +340,14 @@ std::string TempFile(const char* name) {
 // process of its own; ended by the test if it is still running at the end.
 class TChild {
 public:
-    TChild(const char* option, const std::string& value) {
+    TChild(const char* option, const std::string& value, int showCommand = -1) {
         std::string commandLine = "\"" + SelfPath() + "\" " + option + "=" + value;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
+        if (showCommand >= 0) {
+            startup.dwFlags = STARTF_USESHOWWINDOW;
+            startup.wShowWindow = static_cast<WORD>(showCommand);
+        }
         FStarted = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                   nullptr, &startup, &FProcess) != FALSE;
     }
@@ -271,6 +444,112 @@ TEST(StartupFailure, AControlThatCannotBeMadeFailsTheStartUp) {
     EXPECT_EQ(child.ExitCode(), 1u);
 }
 
+// Memory that runs out from some point on: the program says so and ends
+// with code 1, its icon removed, with no allocation on the way.
+TEST(OutOfMemory, IsReportedAndEndsTheProgramWithCode1) {
+    const std::string marker = TempFile("quantilo-out-of-memory.txt");
+    TChild child("--out-of-memory", marker);
+    ASSERT_TRUE(child.Started());
+    const HWND main = child.WaitForWindow("TMainForm");
+    ASSERT_NE(main, nullptr);
+    // Typing reads the box's text into new memory.
+    PostMessageA(GetDlgItem(main, idBytesEdit), WM_CHAR, '1', 0);
+    const HWND box = child.WaitForBox("Application Error");
+    ASSERT_NE(box, nullptr) << "no report";
+    EXPECT_EQ(BoxText(box), "Out of memory.");
+    int removed = 0;
+    EXPECT_TRUE(ReadMarker(marker, removed)) << "the main form's OnDestroy did not run";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(child.ExitCode(), 1u);
+    DeleteFileA(marker.c_str());
+}
+
+// The message loop's own call failing is a failure the program cannot go
+// past: reported, the forms destroyed, exit code 1.
+TEST(MessageLoopFailure, IsReportedAndEndsTheProgramWithCode1) {
+    const std::string marker = TempFile("quantilo-loop-failed.txt");
+    TChild child("--message-loop-failure", marker);
+    ASSERT_TRUE(child.Started());
+    const HWND box = child.WaitForBox("Application Error");
+    ASSERT_NE(box, nullptr) << "no report";
+    EXPECT_NE(BoxText(box).find(".\r\nGetMessageA failed with error 6.\r\n"), std::string::npos) << BoxText(box);
+    int windowAlive = 0;
+    EXPECT_TRUE(ReadMarker(marker, windowAlive)) << "OnDestroy did not run";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(child.ExitCode(), 1u);
+    DeleteFileA(marker.c_str());
+}
+
+// A start-up failure box that cannot be shown is tried again with the
+// failure's own message, which needs nothing more.
+TEST(StartupFailure, ABoxThatCannotBeShownIsTriedWithThePlainMessage) {
+    const std::string marker = TempFile("quantilo-destroyed-2.txt");
+    TChild child("--startup-failure-box-fails", marker);
+    ASSERT_TRUE(child.Started());
+    const HWND box = child.WaitForBox("Application Error");
+    ASSERT_NE(box, nullptr) << "no box at all";
+    EXPECT_EQ(BoxText(box).rfind("LoadImageA failed with error ", 0), 0u) << BoxText(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(child.ExitCode(), 1u);
+    DeleteFileA(marker.c_str());
+}
+
+HANDLE WINAPI FailingCreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+BOOL WINAPI FailingOpenProcessToken(HANDLE, DWORD, PHANDLE) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+UINT WINAPI FailingRegisterWindowMessageA(LPCSTR) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+}
+
+// A second start that cannot tell whether a copy runs, or cannot ask it,
+// still starts: without the name it asks the running copy all the same,
+// which shows its window; without the message it starts on its own.
+TEST(RunningCopy, ASecondStartWhoseChecksFailStillStartsOrHandsOver) {
+    const struct {
+        const char* Dll;
+        const char* Function;
+        const void* StandIn;
+        bool HandedOver;
+    } cases[] = {
+        {"kernel32.dll", "CreateMutexA", reinterpret_cast<const void*>(FailingCreateMutexA), true},
+        {"advapi32.dll", "OpenProcessToken", reinterpret_cast<const void*>(FailingOpenProcessToken), true},
+        {"user32.dll", "RegisterWindowMessageA", reinterpret_cast<const void*>(FailingRegisterWindowMessageA), false},
+    };
+    for (const auto& c : cases) {
+        // The first copy, hidden: started minimised to its button.
+        TChild first("--running-copy", "1", SW_SHOWMINNOACTIVE);
+        ASSERT_TRUE(first.Started());
+        HWND main = nullptr;
+        ASSERT_TRUE(driver::WaitFor([&] {
+            main = driver::FindProcessWindow(first.ProcessId(), "TMainForm");
+            return main && IsIconic(GetWindow(main, GW_OWNER));
+        }, std::chrono::seconds(30))) << c.Function;
+        bool handedOver = false;
+        {
+            const tests::TImportPatch failing(c.Dll, c.Function, c.StandIn);
+            ASSERT_TRUE(failing.Applied()) << c.Function;
+            try {
+                handedOver = TRunningCopy().HandedOver();
+            } catch (const std::exception& failure) {
+                ADD_FAILURE() << c.Function << ": " << failure.what();
+            }
+        }
+        EXPECT_EQ(handedOver, c.HandedOver) << c.Function;
+        if (c.HandedOver) {
+            EXPECT_TRUE(driver::WaitFor([&] { return IsWindowVisible(main) != FALSE; }, std::chrono::seconds(10)))
+                << c.Function << ": the running copy stayed hidden";
+        }
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(first.ExitCode(), 0u) << c.Function;
+    }
+}
+
 // The end of a session while a failure box is up inside the main window's
 // procedure: the program ends with code 0 from inside the box, and the main
 // form object, whose procedure is on the stack, is never destroyed.
@@ -296,6 +575,27 @@ TEST(EndOfSession, UnderAFailureBoxEndsWithoutDestroyingTheFormUnderIt) {
 }  // namespace
 }  // namespace quantilo
 
+namespace {
+
+void* __cdecl FailingMalloc(std::size_t) { return nullptr; }
+
+BOOL WINAPI FailingGetMessageA(LPMSG, HWND, UINT, UINT) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+}
+
+decltype(&MessageBoxA) gMessageBoxA = nullptr;
+int WINAPI FirstMessageBoxFails(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+    static bool failed = false;
+    if (!std::exchange(failed, true)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    return gMessageBoxA(owner, text, caption, style);
+}
+
+}  // namespace
+
 // The shell with the forms an option names, as a program of its own.
 int RunChild(const char* argument) {
     using quantilo::toolkit::TApplication;
@@ -317,6 +617,43 @@ int RunChild(const char* argument) {
     if (value("--control-failure")) {
         return quantilo::RunProgram([](TApplication& application) {
             quantilo::TControlFailingForm* form = nullptr;
+            application.CreateForm(form);
+        });
+    }
+    if (const char* marker = value("--out-of-memory")) {
+        quantilo::TMarkedMainForm::DestroyedMarker = marker;
+        return quantilo::RunProgram([](TApplication& application) {
+            quantilo::TMarkedMainForm* form = nullptr;
+            application.CreateForm(form);
+            // From here on every allocation fails; kept to the end.
+            static const quantilo::tests::TImportPatch failing("msvcrt.dll", "malloc",
+                                                               reinterpret_cast<const void*>(FailingMalloc));
+        });
+    }
+    if (const char* marker = value("--message-loop-failure")) {
+        quantilo::TRecordingForm::DestroyedMarker = marker;
+        return quantilo::RunProgram([](TApplication& application) {
+            quantilo::TRecordingForm* main = nullptr;
+            application.CreateForm(main);
+            static const quantilo::tests::TImportPatch failing("user32.dll", "GetMessageA",
+                                                               reinterpret_cast<const void*>(FailingGetMessageA));
+        });
+    }
+    if (const char* marker = value("--startup-failure-box-fails")) {
+        quantilo::TRecordingForm::DestroyedMarker = marker;
+        static const quantilo::tests::TImportPatch failing("user32.dll", "MessageBoxA",
+                                                           reinterpret_cast<const void*>(FirstMessageBoxFails));
+        gMessageBoxA = failing.Original<int WINAPI(HWND, LPCSTR, LPCSTR, UINT)>();
+        return quantilo::RunProgram([](TApplication& application) {
+            quantilo::TRecordingForm* main = nullptr;
+            application.CreateForm(main);
+            quantilo::TFailingForm* failing = nullptr;
+            application.CreateForm(failing);
+        });
+    }
+    if (value("--running-copy")) {
+        return quantilo::RunProgram([](TApplication& application) {
+            quantilo::TMainForm* form = nullptr;
             application.CreateForm(form);
         });
     }
