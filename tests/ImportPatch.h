@@ -60,4 +60,15 @@ private:
     ULONG_PTR FOriginal = 0;
 };
 
+// A stand-in for WideCharToMultiByte that gives the length asked for and
+// fails the conversion itself; the patch that installs it sets the real one.
+inline decltype(&WideCharToMultiByte) gRealWideCharToMultiByte = nullptr;
+inline int WINAPI FailingConversion(UINT codePage, DWORD flags, LPCWCH wide, int wideLength, LPSTR text,
+                                    int size, LPCCH defaultChar, LPBOOL usedDefault) {
+    if (text == nullptr)
+        return gRealWideCharToMultiByte(codePage, flags, wide, wideLength, text, size, defaultChar, usedDefault);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+}
+
 }  // namespace quantilo::tests

@@ -161,23 +161,13 @@ TEST(NumberSettingsLoader, QueriesTheThousandsSeparatorBeforeTheDecimal) {
     EXPECT_EQ(gQueried, (std::vector<LCTYPE>{LOCALE_STHOUSAND, LOCALE_SDECIMAL}));
 }
 
-decltype(&WideCharToMultiByte) gWideCharToMultiByte = nullptr;
-
-// The length is asked for and given; the conversion itself fails.
-int WINAPI FailingConversion(UINT codePage, DWORD flags, LPCWCH wide, int wideLength, LPSTR text, int size,
-                             LPCCH defaultChar, LPBOOL usedDefault) {
-    if (text == nullptr) return gWideCharToMultiByte(codePage, flags, wide, wideLength, text, size, defaultChar, usedDefault);
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-}
-
 // A conversion that fails gives no text of NUL bytes: the box's reading
 // raises a failure, a separator takes its default.
 TEST(AnsiTextOf, AFailedConversionIsAFailureNeverAText) {
     const tests::TImportPatch patch("kernel32.dll", "WideCharToMultiByte",
-                                    reinterpret_cast<const void*>(FailingConversion));
+                                    reinterpret_cast<const void*>(tests::FailingConversion));
     ASSERT_TRUE(patch.Applied());
-    gWideCharToMultiByte = patch.Original<int WINAPI(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL)>();
+    tests::gRealWideCharToMultiByte = patch.Original<int WINAPI(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL)>();
     try {
         const auto text = AnsiTextOf(L"1048576");
         ADD_FAILURE() << "read as " << text.value_or("nothing").size() << " bytes";

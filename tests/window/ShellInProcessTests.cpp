@@ -105,14 +105,6 @@ int WINAPI FailingGetWindowTextW(HWND, LPWSTR, int) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
 }
-decltype(&WideCharToMultiByte) gWideCharToMultiByte = nullptr;
-// The length is given; the conversion itself fails.
-int WINAPI FailingConversion(UINT codePage, DWORD flags, LPCWCH wide, int wideLength, LPSTR text, int size,
-                             LPCCH defaultChar, LPBOOL usedDefault) {
-    if (text == nullptr) return gWideCharToMultiByte(codePage, flags, wide, wideLength, text, size, defaultChar, usedDefault);
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-}
 // The failure boxes shown, answered at once.
 std::string gBoxTexts;
 int WINAPI RecordingMessageBoxA(HWND, LPCSTR text, LPCSTR, UINT) {
@@ -152,7 +144,7 @@ TEST_F(ShellInProcess, AReadingThatFailsIsReportedAndConvertsNothing) {
          "GetWindowTextLengthW failed with error 5."},
         {"user32.dll", "GetWindowTextW", reinterpret_cast<const void*>(FailingGetWindowTextW),
          "GetWindowTextW failed with error 5."},
-        {"kernel32.dll", "WideCharToMultiByte", reinterpret_cast<const void*>(FailingConversion),
+        {"kernel32.dll", "WideCharToMultiByte", reinterpret_cast<const void*>(tests::FailingConversion),
          "WideCharToMultiByte failed."},
     };
     for (const auto& c : cases) {
@@ -162,7 +154,7 @@ TEST_F(ShellInProcess, AReadingThatFailsIsReportedAndConvertsNothing) {
         {
             const tests::TImportPatch failing(c.Dll, c.Function, c.StandIn);
             ASSERT_TRUE(failing.Applied()) << c.Function;
-            gWideCharToMultiByte = failing.Original<int WINAPI(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL)>();
+            tests::gRealWideCharToMultiByte = failing.Original<int WINAPI(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL)>();
             // As typing does: the box changes its text and reports it.
             SendMessageA(MainForm->BytesEdit.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1048576"));
         }
