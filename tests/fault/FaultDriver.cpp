@@ -1,0 +1,290 @@
+// Runs one session of the real program with the fault injector loaded and
+// writes what happened, step by step, for the campaign to judge:
+//   fault_driver.exe PROGRAM REPORT [PROCESS FUNCTION PHASE CALL once|from]
+// PROGRAM is a copy of Quantilo.exe that imports the injector. Without a
+// fault the session runs clean and the report holds every call counted.
+// The steps: start, a value typed into Bytes, an invalid one, two clicks
+// on the icon, Esc, a second start (which hands over), a settings
+// broadcast, a value typed into KiB, a new task bar, close. After each the
+// report has the window's state: the boxes' texts and marks, visibility,
+// task-bar button, icon, focus, and whether the processes still run. Every
+// message box either copy shows is recorded and answered.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/fault/FaultPlan.h"
+#include "tests/window/Driver.h"
+#include "ui/MainFormIds.h"
+
+using namespace driver;
+using namespace fault;
+using namespace quantilo;
+
+namespace {
+
+FILE* report = nullptr;
+TShared* shared = nullptr;
+
+struct TCopy {
+    PROCESS_INFORMATION Info{};
+    bool Started = false;
+    bool Alive() const { return Started && WaitForSingleObject(Info.hProcess, 0) == WAIT_TIMEOUT; }
+    std::string ExitText() const {
+        if (!Started) return "none";
+        DWORD code = 0;
+        if (Alive() || !GetExitCodeProcess(Info.hProcess, &code)) return "alive";
+        char text[16];
+        std::snprintf(text, sizeof text, "%lu", code);
+        return text;
+    }
+};
+
+TCopy first, second;
+std::set<HWND> answered;
+bool hung = false;
+
+// A line's field, with what would break the line or the field replaced.
+std::string Field(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n' || c == '\t' || c == '|') c = ' ';
+    return text;
+}
+
+struct TBoxSearch {
+    std::vector<HWND> Boxes;
+};
+
+BOOL CALLBACK CollectBox(HWND window, LPARAM context) {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    const bool ours = (first.Started && owner == first.Info.dwProcessId) ||
+                      (second.Started && owner == second.Info.dwProcessId);
+    if (ours && std::strcmp(name, "#32770") == 0 && IsWindowVisible(window))
+        reinterpret_cast<TBoxSearch*>(context)->Boxes.push_back(window);
+    return TRUE;
+}
+
+// Records and closes every message box the copies show; true if there was one.
+bool AnswerBoxes(int phase) {
+    TBoxSearch search;
+    EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
+    for (HWND box : search.Boxes) {
+        if (answered.count(box)) continue;
+        answered.insert(box);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(box, &owner);
+        const char* who = owner == first.Info.dwProcessId ? "first" : "second";
+        std::fprintf(report, "box\t%s\t%s\t%s\t%s\n", kPhaseNames[phase], who, Field(WindowText(box)).c_str(),
+                     Field(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+        std::fflush(report);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, std::chrono::seconds(5));
+    }
+    return !search.Boxes.empty();
+}
+
+LONG MessageLoopCalls() {
+    LONG calls = 0;
+    for (int phase = 0; phase < kPhaseCount; ++phase) calls += shared->Calls[0][phase][fGetMessageA];
+    return calls;
+}
+
+constexpr auto kStepTimeout = std::chrono::seconds(10);
+
+// Waits until the step is over: `done` holds, or the first copy has taken
+// up its message loop again and stays idle there with no box up, or has
+// ended. Boxes are answered meanwhile. False when the step hangs.
+bool Settle(int phase, LONG loopCallsBefore, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + Scaled(kStepTimeout);
+    LONG seen = -1;
+    auto stableSince = std::chrono::steady_clock::now();
+    for (;;) {
+        const bool box = AnswerBoxes(phase);
+        const auto now = std::chrono::steady_clock::now();
+        if (!box && !first.Alive() && !second.Alive()) return true;
+        const LONG calls = MessageLoopCalls();
+        if (box || calls != seen) seen = calls, stableSince = now;
+        const bool idle = calls > loopCallsBefore && now - stableSince > std::chrono::milliseconds(40);
+        if (!box && (done() || idle) && !second.Alive()) return true;
+        if (!box && !first.Alive() && second.Alive() && done()) return true;
+        if (now > end) return false;
+        Sleep(5);
+    }
+}
+
+HWND Form() { return first.Started ? FindProcessWindow(first.Info.dwProcessId, "TMainForm") : nullptr; }
+HWND Control(int id) { return GetDlgItem(Form(), id); }
+HWND AppWindow() { return GetWindow(Form(), GW_OWNER); }
+
+void Record(int phase) {
+    HWND form = Form();
+    std::string texts, marks;
+    int focus = -1;
+    bool visible = false, button = false;
+    if (form && first.Alive()) {
+        for (int id : {idBytesEdit, idKEdit, idMEdit, idGEdit}) {
+            if (id != idBytesEdit) texts += '|';
+            texts += Field(WindowText(Control(id)));
+        }
+        for (int id : {idErrorImage1, idErrorImage2, idErrorImage3, idErrorImage4})
+            marks += IsWindowVisible(Control(id)) ? '1' : '0';
+        visible = IsWindowVisible(form) != 0;
+        button = TaskbarButton(AppWindow()) != nullptr || TaskbarButton(form) != nullptr;
+        HWND focused = ThreadInput(form).hwndFocus;
+        focus = focused == form ? 0 : focused ? GetDlgCtrlID(focused) : -1;
+    }
+    std::fprintf(report, "state\t%s\tfirst=%s\tsecond=%s\tform=%d\tvisible=%d\tbutton=%d\ticon=%ld\tfocus=%d\ttexts=%s\tmarks=%s\n",
+                 kPhaseNames[phase], first.ExitText().c_str(), second.ExitText().c_str(), form != nullptr, visible,
+                 button, shared->IconAdded[0], focus, texts.c_str(), marks.c_str());
+    std::fflush(report);
+}
+
+bool Start(TCopy& copy, const char* program) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    std::string commandLine = std::string("\"") + program + "\"";
+    std::string folder = program;
+    folder = folder.substr(0, folder.find_last_of('\\'));
+    copy.Started = CreateProcessA(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                                  &startup, &copy.Info) != FALSE;
+    return copy.Started;
+}
+
+// Types into an edit box as its keystrokes' characters arrive: all of its
+// text selected first, so that the text replaces it.
+void TypeInto(int id, const char* text, bool replace) {
+    HWND edit = Control(id);
+    if (replace) PostMessageA(edit, EM_SETSEL, 0, -1);
+    for (const char* c = text; *c; ++c) PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(*c), 1);
+}
+
+bool TextsAre(const char* bytes, const char* kib, const char* mib, const char* gib) {
+    return WindowText(Control(idBytesEdit)) == bytes && WindowText(Control(idKEdit)) == kib &&
+           WindowText(Control(idMEdit)) == mib && WindowText(Control(idGEdit)) == gib;
+}
+
+bool Shown() { return IsWindowVisible(Form()) != 0; }
+
+void Phase(int phase) {
+    shared->CurrentPhase = phase;
+    MemoryBarrier();
+}
+
+// One step: announce the phase, act, wait for it to settle, record.
+bool Step(int phase, const std::function<void()>& act, const std::function<bool()>& done) {
+    if (hung) return false;
+    Phase(phase);
+    const LONG before = MessageLoopCalls();
+    act();
+    if (!Settle(phase, before, done)) {
+        hung = true;
+        std::fprintf(report, "hang\t%s\n", kPhaseNames[phase]);
+    }
+    Record(phase);
+    return !hung && first.Alive();
+}
+
+void RunSession(const char* program) {
+    Step(p_start, [&] { Start(first, program); },
+         [] { return Form() && Shown() && shared->IconAdded[0]; }) &&
+        Step(p_bytes, [] { TypeInto(idBytesEdit, "1048576", true); },
+             [] { return TextsAre("1048576", "1,024.00", "1.00", "0.00"); }) &&
+        Step(p_invalid, [] { TypeInto(idBytesEdit, "x", false); },
+             [] { return IsWindowVisible(Control(idErrorImage1)) != 0; }) &&
+        Step(p_click1, [] { PostMessageA(Form(), WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONDOWN); },
+             [] { return !Shown(); }) &&
+        Step(p_click2, [] { PostMessageA(Form(), WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONDOWN); },
+             [] { return Shown(); }) &&
+        Step(p_esc,
+             [] {
+                 HWND focused = ThreadInput(Form()).hwndFocus;
+                 PostMessageA(focused ? focused : Control(idBytesEdit), WM_KEYDOWN, VK_ESCAPE, 1);
+             },
+             [] { return !Shown(); }) &&
+        Step(p_second, [&] { Start(second, program); },
+             [] { return second.Started && !second.Alive() && Shown(); }) &&
+        Step(p_broadcast, [] { PostMessageA(AppWindow(), WM_WININICHANGE, 0, 0); }, [] { return false; }) &&
+        Step(p_kib, [] { TypeInto(idKEdit, "2", true); },
+             [] { return TextsAre("2,048", "2", "0.00", "0.00"); }) &&
+        Step(p_taskbar, [] { PostMessageA(AppWindow(), RegisterWindowMessageA("TaskbarCreated"), 0, 0); },
+             [] { return false; }) &&
+        Step(p_close, [] { PostMessageA(Form(), WM_SYSCOMMAND, SC_CLOSE, 0); }, [] { return !first.Alive(); });
+}
+
+int FunctionByName(const char* name) {
+    for (int i = 0; i < kFunctionCount; ++i)
+        if (std::strcmp(kFunctions[i].Name, name) == 0) return i;
+    return -1;
+}
+
+int PhaseByName(const char* name) {
+    for (int i = 0; i < kPhaseCount; ++i)
+        if (std::strcmp(kPhaseNames[i], name) == 0) return i;
+    return -1;
+}
+
+// A copy still running once the session is over is ended, after it is recorded.
+void EndLeftovers() {
+    for (TCopy* copy : {&first, &second}) {
+        if (!copy->Alive()) continue;
+        TerminateProcess(copy->Info.hProcess, 255);
+        WaitForSingleObject(copy->Info.hProcess, 5000);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 8) {
+        std::fprintf(stderr, "usage: fault_driver PROGRAM REPORT [PROCESS FUNCTION PHASE CALL once|from]\n");
+        return 2;
+    }
+    report = std::fopen(argv[2], "w");
+    if (!report) return 2;
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(TShared), kSharedName);
+    if (!mapping) return 2;
+    shared = static_cast<TShared*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(TShared)));
+    if (!shared) return 2;
+    std::memset(shared, 0, sizeof *shared);
+    if (argc == 8) {
+        shared->Process = std::atoi(argv[3]);
+        shared->Function = FunctionByName(argv[4]);
+        shared->Phase = PhaseByName(argv[5]);
+        shared->Call = std::atoi(argv[6]);
+        shared->Mode = std::strcmp(argv[7], "from") == 0 ? kModeFrom : kModeOnce;
+        if (shared->Function < 0 || shared->Phase < 0) {
+            std::fprintf(stderr, "fault_driver: unknown function or phase\n");
+            return 2;
+        }
+    }
+    shared->FirstFiredPhase = -1;
+    const auto began = std::chrono::steady_clock::now();
+    RunSession(argv[1]);
+    // What ends the session ends the copies; one that has not ended is
+    // given the step's time before it counts as left behind.
+    if (!hung) WaitFor([] { AnswerBoxes(p_close); return !first.Alive() && !second.Alive(); }, std::chrono::seconds(5));
+    std::fprintf(report, "end\tfirst=%s\tsecond=%s\ticon=%ld\tfired=%ld\tfiredphase=%s\tpatched=%ld,%ld\tms=%lld\n",
+                 first.ExitText().c_str(), second.ExitText().c_str(), shared->IconAdded[0], shared->Fired,
+                 shared->FirstFiredPhase >= 0 ? kPhaseNames[shared->FirstFiredPhase] : "-", shared->Patched[0],
+                 shared->Patched[1],
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - began).count()));
+    EndLeftovers();
+    for (int process = 0; process < kProcessCount; ++process)
+        for (int phase = 0; phase < kPhaseCount; ++phase)
+            for (int function = 0; function < kFunctionCount; ++function)
+                if (const LONG calls = shared->Calls[process][phase][function])
+                    std::fprintf(report, "calls\t%d\t%s\t%s\t%s\t%ld\n", process, kPhaseNames[phase],
+                                 kFunctions[function].Dll, kFunctions[function].Name, calls);
+    std::fclose(report);
+    return 0;
+}
