@@ -92,31 +92,35 @@ bool AnswerBoxes(int phase) {
     return !search.Boxes.empty();
 }
 
-LONG MessageLoopCalls() {
-    LONG calls = 0;
-    for (int phase = 0; phase < kPhaseCount; ++phase) calls += shared->Calls[0][phase][fGetMessageA];
-    return calls;
+constexpr auto kStepTimeout = std::chrono::seconds(6);
+
+// Whether a copy waits in its message loop, and has since `since`.
+bool WaitingSince(int process, std::chrono::steady_clock::time_point& since) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!shared->Waiting[process]) since = now;
+    return now - since > std::chrono::milliseconds(20);
 }
 
-constexpr auto kStepTimeout = std::chrono::seconds(10);
-
-// Waits until the step is over: `done` holds, or the first copy has taken
-// up its message loop again and stays idle there with no box up, or has
-// ended. Boxes are answered meanwhile. False when the step hangs.
-bool Settle(int phase, LONG loopCallsBefore, const std::function<bool()>& done) {
+// Waits until the step is over: `done` holds, or every copy still running
+// waits in its message loop with no box up (it has handled what it was
+// given; the first copy once it has taken a message since the action,
+// unless `given` is false); with `toEnd`, until the copies have ended. Boxes are answered
+// meanwhile. False when the step hangs.
+bool Settle(int phase, LONG returnsBefore, bool given, bool toEnd, const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + Scaled(kStepTimeout);
-    LONG seen = -1;
-    auto stableSince = std::chrono::steady_clock::now();
+    auto firstSince = std::chrono::steady_clock::now(), secondSince = firstSince;
     for (;;) {
+        // Delivers the answers of messages sent with a callback.
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
         const bool box = AnswerBoxes(phase);
-        const auto now = std::chrono::steady_clock::now();
-        if (!box && !first.Alive() && !second.Alive()) return true;
-        const LONG calls = MessageLoopCalls();
-        if (box || calls != seen) seen = calls, stableSince = now;
-        const bool idle = calls > loopCallsBefore && now - stableSince > std::chrono::milliseconds(40);
-        if (!box && (done() || idle) && !second.Alive()) return true;
-        if (!box && !first.Alive() && second.Alive() && done()) return true;
-        if (now > end) return false;
+        if (box) firstSince = secondSince = std::chrono::steady_clock::now();
+        const bool firstIdle =
+            !first.Alive() || (WaitingSince(0, firstSince) && (!given || shared->LoopReturns[0] > returnsBefore));
+        const bool secondIdle = !second.Alive() || WaitingSince(1, secondSince);
+        if (!box && !first.Alive() && (toEnd || !second.Alive())) return true;
+        if (!box && !toEnd && (done() || (firstIdle && secondIdle))) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
         Sleep(5);
     }
 }
@@ -124,6 +128,20 @@ bool Settle(int phase, LONG loopCallsBefore, const std::function<bool()>& done) 
 HWND Form() { return first.Started ? FindProcessWindow(first.Info.dwProcessId, "TMainForm") : nullptr; }
 HWND Control(int id) { return GetDlgItem(Form(), id); }
 HWND AppWindow() { return GetWindow(Form(), GW_OWNER); }
+
+// A task-bar button of the window, seen by its own style: Wine keeps the
+// task bar itself hidden while the notification area holds no icon, and
+// then no button of it is visible.
+bool HasButton(HWND window) {
+    TaskbarButton(window);  // brings the buttons up to date
+    HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    for (HWND button = FindWindowExA(taskbar, nullptr, "Button", nullptr); button;
+         button = FindWindowExA(taskbar, button, "Button", nullptr))
+        if (GetWindowLongPtrA(button, GWLP_ID) == reinterpret_cast<LONG_PTR>(window) &&
+            (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE))
+            return true;
+    return false;
+}
 
 void Record(int phase) {
     HWND form = Form();
@@ -138,7 +156,9 @@ void Record(int phase) {
         for (int id : {idErrorImage1, idErrorImage2, idErrorImage3, idErrorImage4})
             marks += IsWindowVisible(Control(id)) ? '1' : '0';
         visible = IsWindowVisible(form) != 0;
-        button = TaskbarButton(AppWindow()) != nullptr || TaskbarButton(form) != nullptr;
+        // Wine's task bar follows a window shown or hidden a little later.
+        const auto hasButton = [&] { return HasButton(AppWindow()) || HasButton(form); };
+        button = WaitFor([&] { return hasButton() == visible; }, std::chrono::milliseconds(500)) ? visible : !visible;
         HWND focused = ThreadInput(form).hwndFocus;
         focus = focused == form ? 0 : focused ? GetDlgCtrlID(focused) : -1;
     }
@@ -174,20 +194,33 @@ bool TextsAre(const char* bytes, const char* kib, const char* mib, const char* g
 
 bool Shown() { return IsWindowVisible(Form()) != 0; }
 
+// A settings broadcast carries a text's address, so it can only be sent,
+// not posted; its answer arrives as a callback once the copy has handled it.
+bool broadcastHandled = false;
+
+void CALLBACK BroadcastHandled(HWND, UINT, ULONG_PTR, LRESULT) { broadcastHandled = true; }
+
+void SendSettingsBroadcast() {
+    broadcastHandled = false;
+    SendMessageCallbackA(AppWindow(), WM_WININICHANGE, 0, 0, BroadcastHandled, 0);
+}
+
 void Phase(int phase) {
     shared->CurrentPhase = phase;
     MemoryBarrier();
 }
 
 // One step: announce the phase, act, wait for it to settle, record.
-bool Step(int phase, const std::function<void()>& act, const std::function<bool()>& done) {
+bool Step(int phase, const std::function<void()>& act, const std::function<bool()>& done, bool toEnd = false) {
     if (hung) return false;
     Phase(phase);
-    const LONG before = MessageLoopCalls();
+    const LONG returnsBefore = shared->LoopReturns[0];
+    // The action's messages are in the queue before the copy's wait is looked at.
     act();
-    if (!Settle(phase, before, done)) {
+    if (!Settle(phase, returnsBefore, phase != p_second && phase != p_broadcast, toEnd, done)) {
         hung = true;
-        std::fprintf(report, "hang\t%s\n", kPhaseNames[phase]);
+        std::fprintf(report, "hang\t%s\twaiting=%ld,%ld\treturns=%ld,%ld\n", kPhaseNames[phase], shared->Waiting[0],
+                     shared->Waiting[1], shared->LoopReturns[0], shared->LoopReturns[1]);
     }
     Record(phase);
     return !hung && first.Alive();
@@ -195,7 +228,7 @@ bool Step(int phase, const std::function<void()>& act, const std::function<bool(
 
 void RunSession(const char* program) {
     Step(p_start, [&] { Start(first, program); },
-         [] { return Form() && Shown() && shared->IconAdded[0]; }) &&
+         [] { return Form() && Shown() && shared->Waiting[0]; }) &&
         Step(p_bytes, [] { TypeInto(idBytesEdit, "1048576", true); },
              [] { return TextsAre("1048576", "1,024.00", "1.00", "0.00"); }) &&
         Step(p_invalid, [] { TypeInto(idBytesEdit, "x", false); },
@@ -210,14 +243,14 @@ void RunSession(const char* program) {
                  PostMessageA(focused ? focused : Control(idBytesEdit), WM_KEYDOWN, VK_ESCAPE, 1);
              },
              [] { return !Shown(); }) &&
-        Step(p_second, [&] { Start(second, program); },
-             [] { return second.Started && !second.Alive() && Shown(); }) &&
-        Step(p_broadcast, [] { PostMessageA(AppWindow(), WM_WININICHANGE, 0, 0); }, [] { return false; }) &&
+        Step(p_second, [&] { Start(second, program); }, [] { return !second.Alive() && Shown(); }) &&
+        Step(p_broadcast, SendSettingsBroadcast, [] { return broadcastHandled; }) &&
         Step(p_kib, [] { TypeInto(idKEdit, "2", true); },
              [] { return TextsAre("2,048", "2", "0.00", "0.00"); }) &&
         Step(p_taskbar, [] { PostMessageA(AppWindow(), RegisterWindowMessageA("TaskbarCreated"), 0, 0); },
              [] { return false; }) &&
-        Step(p_close, [] { PostMessageA(Form(), WM_SYSCOMMAND, SC_CLOSE, 0); }, [] { return !first.Alive(); });
+        Step(p_close, [] { PostMessageA(Form(), WM_SYSCOMMAND, SC_CLOSE, 0); }, [] { return !first.Alive(); },
+             true);
 }
 
 int FunctionByName(const char* name) {
@@ -271,7 +304,7 @@ int main(int argc, char** argv) {
     RunSession(argv[1]);
     // What ends the session ends the copies; one that has not ended is
     // given the step's time before it counts as left behind.
-    if (!hung) WaitFor([] { AnswerBoxes(p_close); return !first.Alive() && !second.Alive(); }, std::chrono::seconds(5));
+    if (!hung) WaitFor([] { AnswerBoxes(p_close); return !first.Alive() && !second.Alive(); }, std::chrono::seconds(3));
     std::fprintf(report, "end\tfirst=%s\tsecond=%s\ticon=%ld\tfired=%ld\tfiredphase=%s\tpatched=%ld,%ld\tms=%lld\n",
                  first.ExitText().c_str(), second.ExitText().c_str(), shared->IconAdded[0], shared->Fired,
                  shared->FirstFiredPhase >= 0 ? kPhaseNames[shared->FirstFiredPhase] : "-", shared->Patched[0],

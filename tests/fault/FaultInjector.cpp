@@ -62,6 +62,18 @@ BOOL WINAPI NotifyIconStub(DWORD message, PNOTIFYICONDATAA data) {
     return done;
 }
 
+// The message loop's wait, followed for the driver: a copy waiting there
+// has handled every message it was given.
+BOOL WINAPI GetMessageStub(LPMSG message, HWND window, UINT first, UINT last) {
+    if (FaultDecide(fGetMessageA)) return -1;
+    const auto original = reinterpret_cast<decltype(&GetMessageA)>(originals[fGetMessageA]);
+    shared->Waiting[process] = 1;
+    const BOOL got = original(message, window, first, last);
+    shared->Waiting[process] = 0;
+    InterlockedIncrement(&shared->LoopReturns[process]);
+    return got;
+}
+
 // x86-64 code of one stub: keeps the four argument registers (integer and
 // floating) across FaultDecide, then jumps to the original or returns the
 // failure value.
@@ -134,6 +146,8 @@ LONG PatchImports(unsigned char* stubs) {
             void* stub = stubs + function * kStubSize;
             if (function == fShell_NotifyIconA)
                 stub = reinterpret_cast<void*>(&NotifyIconStub);
+            else if (function == fGetMessageA)
+                stub = reinterpret_cast<void*>(&GetMessageStub);
             else
                 WriteStub(static_cast<unsigned char*>(stub), function, original, kFunctions[function].FailValue);
             DWORD old = 0;

@@ -190,6 +190,8 @@ struct TShared {
     volatile LONG Fired;           // calls failed
     volatile LONG FirstFiredPhase;
     volatile LONG IconAdded[kProcessCount];  // by a successful NIM_ADD, until a NIM_DELETE
+    volatile LONG Waiting[kProcessCount];    // inside the message loop's GetMessageA
+    volatile LONG LoopReturns[kProcessCount];  // times it returned
     volatile LONG Calls[kProcessCount][kPhaseCount][kFunctionCount];
 };
 

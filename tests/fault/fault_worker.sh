@@ -1,19 +1,19 @@
 #!/bin/sh
 # One worker of the fault campaign, on a display and Wine prefix of its own
 # kept for all its runs:
-#   fault_worker.sh PROGRAM DRIVER RUNS OUT_DIR
+#   fault_worker.sh PROGRAM DRIVER OUT_DIR
 # PROGRAM is the copy of Quantilo.exe that imports the injector, with the
-# injector beside it. Each line of RUNS is "NAME [PROCESS FUNCTION PHASE
-# CALL MODE]"; the driver's report of each goes to OUT_DIR/NAME.txt. A
-# line "ready" in OUT_DIR/worker.log says the prefix is made.
+# injector beside it. It prints "ready" once its prefix is made, then
+# reads runs from its input, one a line, "NAME [PROCESS FUNCTION PHASE
+# CALL MODE]", and prints "done NAME" once the driver's report of each is
+# in OUT_DIR/NAME.txt. Wine's own output goes to OUT_DIR/worker.log.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/wine-env.sh"
 . "$here/../../tools/wine-desktop.sh"
 program=$1
 driver=$2
-runs=$3
-out=$4
+out=$3
 mkdir -p "$out"
 trap 'desktop_stop; exit 130' INT TERM
 trap desktop_stop EXIT
@@ -25,12 +25,24 @@ mkdir -p "$folder"
 cp "$program" "$folder/Quantilo.exe"
 cp "$(dirname "$program")/faultinject.dll" "$folder/"
 cp "$driver" "$folder/fault_driver.exe"
-echo ready >>"$out/worker.log"
+# A crash ends the process with its exception's code: no debugger, no box.
+cat >"$WINEPREFIX/crash.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=-
+"Auto"="0"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+REG
+"$wine_program" regedit /S "$(windows_path "$WINEPREFIX/crash.reg")" </dev/null >/dev/null 2>&1
+echo ready
 out_windows=$(windows_path "$out")
 while read -r name fault; do
   [ -n "$name" ] || continue
   # shellcheck disable=SC2086
   "$wine_program" "$folder/fault_driver.exe" 'C:\fault\Quantilo.exe' "$out_windows\\$name.txt" $fault \
     </dev/null >>"$out/worker.log" 2>&1
-  echo "done $name $?" >>"$out/worker.log"
-done <"$runs"
+  echo "done $name"
+done
