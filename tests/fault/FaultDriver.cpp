@@ -1,7 +1,6 @@
 // Runs one session of the real program with the fault injector loaded and
-// writes what happened, step by step, for the campaign to judge:
-//   fault_driver.exe PROGRAM REPORT [PROCESS FUNCTION PHASE CALL once|from]
-// PROGRAM is a copy of Quantilo.exe that imports the injector. Without a
+// writes what happened, step by step, for the campaign to judge (usage at
+// main). PROGRAM is a copy of Quantilo.exe that imports the injector. Without a
 // fault the session runs clean and the report holds every call counted.
 // The steps: start, a value typed into Bytes, an invalid one, two clicks
 // on the icon, Esc, a second start (which hands over), a settings
@@ -47,6 +46,11 @@ struct TCopy {
 };
 
 TCopy first, second;
+std::chrono::steady_clock::time_point began;
+
+long long Elapsed() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+}
 std::set<HWND> answered;
 bool hung = false;
 
@@ -162,8 +166,8 @@ void Record(int phase) {
         HWND focused = ThreadInput(form).hwndFocus;
         focus = focused == form ? 0 : focused ? GetDlgCtrlID(focused) : -1;
     }
-    std::fprintf(report, "state\t%s\tfirst=%s\tsecond=%s\tform=%d\tvisible=%d\tbutton=%d\ticon=%ld\tfocus=%d\ttexts=%s\tmarks=%s\n",
-                 kPhaseNames[phase], first.ExitText().c_str(), second.ExitText().c_str(), form != nullptr, visible,
+    std::fprintf(report, "state\t%s\tms=%lld\tfirst=%s\tsecond=%s\tform=%d\tvisible=%d\tbutton=%d\ticon=%ld\tfocus=%d\ttexts=%s\tmarks=%s\n",
+                 kPhaseNames[phase], Elapsed(), first.ExitText().c_str(), second.ExitText().c_str(), form != nullptr, visible,
                  button, shared->IconAdded[0], focus, texts.c_str(), marks.c_str());
     std::fflush(report);
 }
@@ -274,43 +278,35 @@ void EndLeftovers() {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3 && argc != 8) {
-        std::fprintf(stderr, "usage: fault_driver PROGRAM REPORT [PROCESS FUNCTION PHASE CALL once|from]\n");
-        return 2;
-    }
-    report = std::fopen(argv[2], "w");
-    if (!report) return 2;
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(TShared), kSharedName);
-    if (!mapping) return 2;
-    shared = static_cast<TShared*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(TShared)));
-    if (!shared) return 2;
+// One session into the report at `path`, with the fault of `fault` (empty:
+// none). False if the request cannot be run.
+bool RunOne(const char* program, const char* path, const std::vector<std::string>& fault) {
+    if (!fault.empty() && fault.size() != 5) return false;
     std::memset(shared, 0, sizeof *shared);
-    if (argc == 8) {
-        shared->Process = std::atoi(argv[3]);
-        shared->Function = FunctionByName(argv[4]);
-        shared->Phase = PhaseByName(argv[5]);
-        shared->Call = std::atoi(argv[6]);
-        shared->Mode = std::strcmp(argv[7], "from") == 0 ? kModeFrom : kModeOnce;
-        if (shared->Function < 0 || shared->Phase < 0) {
-            std::fprintf(stderr, "fault_driver: unknown function or phase\n");
-            return 2;
-        }
+    if (!fault.empty()) {
+        shared->Process = std::atoi(fault[0].c_str());
+        shared->Function = FunctionByName(fault[1].c_str());
+        shared->Phase = PhaseByName(fault[2].c_str());
+        shared->Call = std::atoi(fault[3].c_str());
+        shared->Mode = fault[4] == "from" ? kModeFrom : kModeOnce;
+        if (shared->Function < 0 || shared->Phase < 0) return false;
     }
     shared->FirstFiredPhase = -1;
-    const auto began = std::chrono::steady_clock::now();
-    RunSession(argv[1]);
+    report = std::fopen(path, "w");
+    if (!report) return false;
+    first = TCopy{};
+    second = TCopy{};
+    answered.clear();
+    hung = false;
+    began = std::chrono::steady_clock::now();
+    RunSession(program);
     // What ends the session ends the copies; one that has not ended is
-    // given the step's time before it counts as left behind.
+    // given a little time before it counts as left behind.
     if (!hung) WaitFor([] { AnswerBoxes(p_close); return !first.Alive() && !second.Alive(); }, std::chrono::seconds(3));
     std::fprintf(report, "end\tfirst=%s\tsecond=%s\ticon=%ld\tfired=%ld\tfiredphase=%s\tpatched=%ld,%ld\tms=%lld\n",
                  first.ExitText().c_str(), second.ExitText().c_str(), shared->IconAdded[0], shared->Fired,
                  shared->FirstFiredPhase >= 0 ? kPhaseNames[shared->FirstFiredPhase] : "-", shared->Patched[0],
-                 shared->Patched[1],
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::steady_clock::now() - began).count()));
+                 shared->Patched[1], Elapsed());
     EndLeftovers();
     for (int process = 0; process < kProcessCount; ++process)
         for (int phase = 0; phase < kPhaseCount; ++phase)
@@ -319,5 +315,50 @@ int main(int argc, char** argv) {
                     std::fprintf(report, "calls\t%d\t%s\t%s\t%s\t%ld\n", process, kPhaseNames[phase],
                                  kFunctions[function].Dll, kFunctions[function].Name, calls);
     std::fclose(report);
+    for (TCopy* copy : {&first, &second})
+        if (copy->Started) CloseHandle(copy->Info.hProcess), CloseHandle(copy->Info.hThread);
+    return true;
+}
+
+std::vector<std::string> Words(const char* line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = line;; ++c) {
+        if (*c && *c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') {
+            word += *c;
+            continue;
+        }
+        if (!word.empty()) words.push_back(word), word.clear();
+        if (!*c) return words;
+    }
+}
+
+}  // namespace
+
+// fault_driver PROGRAM REPORT [FAULT...]: one session. fault_driver PROGRAM
+// --serve: a session for each line "REPORT [FAULT...]" of the input,
+// answered "done" (or "refused") once its report is written; one Wine
+// process for the whole campaign of a worker.
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: fault_driver PROGRAM REPORT [PROCESS FUNCTION PHASE CALL once|from]\n"
+                             "       fault_driver PROGRAM --serve\n");
+        return 2;
+    }
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(TShared), kSharedName);
+    if (!mapping) return 2;
+    shared = static_cast<TShared*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(TShared)));
+    if (!shared) return 2;
+    if (std::strcmp(argv[2], "--serve") != 0)
+        return RunOne(argv[1], argv[2], std::vector<std::string>(argv + 3, argv + argc)) ? 0 : 2;
+    char line[1024];
+    while (std::fgets(line, sizeof line, stdin)) {
+        std::vector<std::string> words = Words(line);
+        if (words.empty()) continue;
+        const std::string path = words.front();
+        words.erase(words.begin());
+        std::printf(RunOne(argv[1], path.c_str(), words) ? "done\n" : "refused\n");
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -3,10 +3,10 @@
 # kept for all its runs:
 #   fault_worker.sh PROGRAM DRIVER OUT_DIR
 # PROGRAM is the copy of Quantilo.exe that imports the injector, with the
-# injector beside it. It prints "ready" once its prefix is made, then
-# reads runs from its input, one a line, "NAME [PROCESS FUNCTION PHASE
-# CALL MODE]", and prints "done NAME" once the driver's report of each is
-# in OUT_DIR/NAME.txt. Wine's own output goes to OUT_DIR/worker.log.
+# injector beside it. It prints "ready" once its prefix is made; then one
+# driver serves every run: it reads "REPORT [PROCESS FUNCTION PHASE CALL
+# MODE]" lines from the input and answers "done" as each report is
+# written. Wine's own output goes to OUT_DIR/worker.log.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/wine-env.sh"
@@ -38,11 +38,4 @@ REGEDIT4
 REG
 "$wine_program" regedit /S "$(windows_path "$WINEPREFIX/crash.reg")" </dev/null >/dev/null 2>&1
 echo ready
-out_windows=$(windows_path "$out")
-while read -r name fault; do
-  [ -n "$name" ] || continue
-  # shellcheck disable=SC2086
-  "$wine_program" "$folder/fault_driver.exe" 'C:\fault\Quantilo.exe' "$out_windows\\$name.txt" $fault \
-    </dev/null >>"$out/worker.log" 2>&1
-  echo "done $name"
-done
+"$wine_program" "$folder/fault_driver.exe" 'C:\fault\Quantilo.exe' --serve 2>>"$out/worker.log"

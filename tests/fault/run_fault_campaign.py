@@ -27,7 +27,8 @@ into one outcome:
                     the call (an allocation's must say it ran out of
                     memory), two copies running
   crash             an exit code other than 0 and 1, or an end before the
-                    close with no box shown
+                    close with no box shown and the icon left (an end with
+                    no box that removed the icon is a wrong effect)
   hang              a step that does not settle within its deadline
   left-behind       a copy still running after the session, or its icon
                     not removed
@@ -64,6 +65,7 @@ STATE_FIELDS = ['first', 'second', 'form', 'visible', 'button', 'icon', 'focus',
 class Report:
     def __init__(self, path):
         self.states = {}
+        self.times = {}
         self.boxes = []
         self.hang = None
         self.end = None
@@ -74,7 +76,9 @@ class Report:
                 parts = line.rstrip('\r\n').split('\t')
                 kind = parts[0]
                 if kind == 'state':
-                    self.states[parts[1]] = dict(p.split('=', 1) for p in parts[2:])
+                    state = dict(p.split('=', 1) for p in parts[2:])
+                    self.times[parts[1]] = int(state.pop('ms'))
+                    self.states[parts[1]] = state
                 elif kind == 'box':
                     self.boxes.append({'phase': parts[1], 'who': parts[2], 'caption': parts[3],
                                        'text': parts[4] if len(parts) > 4 else ''})
@@ -135,9 +139,11 @@ def classify(run, report, clean):
     ended_at = next((p for p in PHASES if report.states.get(p, {}).get('first') not in (None, 'alive')), None)
     message_box_failed = function == 'MessageBoxA'
     if ended_at != 'close' and not boxes['first'] and not message_box_failed:
-        return 'crash', f'the first copy ended at step {ended_at} (exit code {codes["first"]}) with no box'
+        if end['icon'] == '1':
+            return 'crash', f'the first copy vanished at step {ended_at} (exit code {codes["first"]}), no box, icon left'
+        return 'wrong-effect', f'the first copy ended at step {ended_at} (exit code {codes["first"]}) with no box'
     if codes['second'] == '1' and not boxes['second'] and not message_box_failed:
-        return 'crash', 'the second start ended with exit code 1 and no box'
+        return 'wrong-effect', 'the second start ended with exit code 1 and no box'
     if report.states.get('second', {}).get('second') == 'alive':
         return 'wrong-effect', 'the second start did not hand over: two copies run'
     excused_icon = function == 'Shell_NotifyIconA' and fired_phase == 'close'
@@ -201,7 +207,8 @@ class Worker:
         self.current = (name, run)
         self.started = time.monotonic()
         fault = '' if run is None else ' '.join(str(x) for x in run)
-        self.process.stdin.write(f'{name} {fault}\n')
+        report = 'Z:' + os.path.abspath(os.path.join(self.out, name + '.txt')).replace('/', '\\')
+        self.process.stdin.write(f'{report} {fault}\n')
         self.process.stdin.flush()
 
     def stop(self):
@@ -238,7 +245,7 @@ def run_all(workers, runs, on_done):
             line = stream.readline()
             if not line:
                 raise RuntimeError(f'worker {w.out} ended early (see {w.out}/stderr.log)')
-            if not line.startswith('done '):
+            if line.strip() not in ('done', 'refused'):
                 continue
             name, run = w.current
             elapsed = time.monotonic() - w.started
