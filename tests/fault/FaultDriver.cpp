@@ -133,17 +133,18 @@ HWND Form() { return first.Started ? FindProcessWindow(first.Info.dwProcessId, "
 HWND Control(int id) { return GetDlgItem(Form(), id); }
 HWND AppWindow() { return GetWindow(Form(), GW_OWNER); }
 
-// A task-bar button of the window, seen by its own style: Wine keeps the
-// task bar itself hidden while the notification area holds no icon, and
-// then no button of it is visible.
-bool HasButton(HWND window) {
-    TaskbarButton(window);  // brings the buttons up to date
+// Whether the program has a task-bar button, seen by the buttons' own
+// style: Wine keeps the task bar itself hidden while the notification area
+// holds no icon, and then no button of it is visible.
+bool HasButton(HWND form) {
+    TaskbarButton(form);  // brings the buttons up to date
     HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
     for (HWND button = FindWindowExA(taskbar, nullptr, "Button", nullptr); button;
-         button = FindWindowExA(taskbar, button, "Button", nullptr))
-        if (GetWindowLongPtrA(button, GWLP_ID) == reinterpret_cast<LONG_PTR>(window) &&
-            (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE))
+         button = FindWindowExA(taskbar, button, "Button", nullptr)) {
+        const auto id = reinterpret_cast<HWND>(GetWindowLongPtrA(button, GWLP_ID));
+        if ((id == form || id == GetWindow(form, GW_OWNER)) && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE))
             return true;
+    }
     return false;
 }
 
@@ -161,8 +162,7 @@ void Record(int phase) {
             marks += IsWindowVisible(Control(id)) ? '1' : '0';
         visible = IsWindowVisible(form) != 0;
         // Wine's task bar follows a window shown or hidden a little later.
-        const auto hasButton = [&] { return HasButton(AppWindow()) || HasButton(form); };
-        button = WaitFor([&] { return hasButton() == visible; }, std::chrono::milliseconds(500)) ? visible : !visible;
+        button = WaitFor([&] { return HasButton(form) == visible; }, std::chrono::milliseconds(300)) ? visible : !visible;
         HWND focused = ThreadInput(form).hwndFocus;
         focus = focused == form ? 0 : focused ? GetDlgCtrlID(focused) : -1;
     }
@@ -336,13 +336,14 @@ std::vector<std::string> Words(const char* line) {
 }  // namespace
 
 // fault_driver PROGRAM REPORT [FAULT...]: one session. fault_driver PROGRAM
-// --serve: a session for each line "REPORT [FAULT...]" of the input,
-// answered "done" (or "refused") once its report is written; one Wine
-// process for the whole campaign of a worker.
+// --serve [N]: a session for each line "REPORT [FAULT...]" of the input,
+// answered "done" (or "refused") once its report is written, one Wine
+// process for many runs; after N of them it ends with kServedAll.
+constexpr int kServedAll = 3;
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: fault_driver PROGRAM REPORT [PROCESS FUNCTION PHASE CALL once|from]\n"
-                             "       fault_driver PROGRAM --serve\n");
+                             "       fault_driver PROGRAM --serve [RUNS]\n");
         return 2;
     }
     HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(TShared), kSharedName);
@@ -351,14 +352,18 @@ int main(int argc, char** argv) {
     if (!shared) return 2;
     if (std::strcmp(argv[2], "--serve") != 0)
         return RunOne(argv[1], argv[2], std::vector<std::string>(argv + 3, argv + argc)) ? 0 : 2;
+    const int runs = argc > 3 ? std::atoi(argv[3]) : 0;
     char line[1024];
-    while (std::fgets(line, sizeof line, stdin)) {
+    for (int run = 0; (runs <= 0 || run < runs) && std::fgets(line, sizeof line, stdin);) {
         std::vector<std::string> words = Words(line);
         if (words.empty()) continue;
         const std::string path = words.front();
         words.erase(words.begin());
         std::printf(RunOne(argv[1], path.c_str(), words) ? "done\n" : "refused\n");
         std::fflush(stdout);
+        ++run;
     }
-    return 0;
+    // Not a line more is read than was answered, so that the next driver
+    // takes the input up where this one left it.
+    return std::feof(stdin) ? 0 : kServedAll;
 }

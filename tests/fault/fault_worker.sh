@@ -3,8 +3,8 @@
 # kept for all its runs:
 #   fault_worker.sh PROGRAM DRIVER OUT_DIR
 # PROGRAM is the copy of Quantilo.exe that imports the injector, with the
-# injector beside it. It prints "ready" once its prefix is made; then one
-# driver serves every run: it reads "REPORT [PROCESS FUNCTION PHASE CALL
+# injector beside it. It prints "ready" once its prefix is made; then a
+# driver serves the runs: it reads "REPORT [PROCESS FUNCTION PHASE CALL
 # MODE]" lines from the input and answers "done" as each report is
 # written. Wine's own output goes to OUT_DIR/worker.log.
 set -u
@@ -38,4 +38,12 @@ REGEDIT4
 REG
 "$wine_program" regedit /S "$(windows_path "$WINEPREFIX/crash.reg")" </dev/null >/dev/null 2>&1
 echo ready
-"$wine_program" "$folder/fault_driver.exe" 'C:\fault\Quantilo.exe' --serve 2>>"$out/worker.log"
+# What runs leave in the desktop's session (the icons and task-bar buttons
+# of copies that crashed) slows every later run: the session is started
+# afresh, the prefix kept, every so many runs.
+while :; do
+  "$wine_program" "$folder/fault_driver.exe" 'C:\fault\Quantilo.exe' --serve 40 2>>"$out/worker.log"
+  [ $? -eq 3 ] || break
+  wine_server_stop
+  wine_server_start
+done
