@@ -35,7 +35,9 @@ into one outcome:
 
 Excused, as the program cannot do otherwise: a failed NIM_ADD leaves no
 icon (and Wine then shows no task bar, so no button is seen); a failed
-NIM_DELETE leaves the icon; a failed MessageBoxA shows no box. The prefix's locale is en-US, whose separators are the defaults, so a
+NIM_DELETE leaves the icon; a failed MessageBoxA shows no box; a failed
+(Allow)SetForegroundWindow, which the system may refuse any program,
+leaves the window without the focus. The prefix's locale is en-US, whose separators are the defaults, so a
 failed locale query leaves the texts of the clean run.
 
 Exit status 1 when any run is a crash, hang, wrong effect or left behind;
@@ -158,6 +160,8 @@ def classify(run, report, clean):
         fields.remove('icon')  # a failed NIM_ADD leaves no icon, a failed NIM_DELETE the icon
     if function == 'Shell_NotifyIconA' and fired_phase == 'start':
         fields.remove('button')  # Wine shows no task bar while the notification area is empty
+    if function in ('SetForegroundWindow', 'AllowSetForegroundWindow'):
+        fields.remove('focus')  # the system may refuse the foreground to any program
     startup = [b for b in report.boxes if b['caption'] == 'Application Error']
     if startup:
         who = startup[0]['who']
@@ -287,6 +291,8 @@ def main():
     parser.add_argument('--out', help='folder for the reports (a temporary one, removed, by default)')
     parser.add_argument('--table', help='also write the outcome table and the bad runs to this file')
     parser.add_argument('--only', help='only the runs of these functions (comma-separated)')
+    parser.add_argument('--reclassify', action='store_true',
+                        help='run nothing: sort the reports a campaign left in --out again')
     args = parser.parse_args()
 
     out = args.out or tempfile.mkdtemp(prefix='quantilo-fault.')
@@ -309,13 +315,24 @@ def main():
 
     signal.signal(signal.SIGTERM, stop_workers)
     try:
-        workers = [Worker(i, program, os.path.abspath(args.driver), out) for i in range(args.workers)]
-        wait_ready(workers)
+        if args.reclassify:
+            def execute(batch, on_done):
+                for name, run in batch:
+                    found = [p for p in (os.path.join(out, d, name + '.txt') for d in os.listdir(out)) if os.path.exists(p)]
+                    report = Report(found[0]) if found else None
+                    ms = int(report.end['ms']) if report and report.end else 0
+                    on_done(name, run, found[0] if found else '', ms / 1000)
+        else:
+            workers = [Worker(i, program, os.path.abspath(args.driver), out) for i in range(args.workers)]
+            wait_ready(workers)
+
+            def execute(batch, on_done):
+                run_all(workers, batch, on_done)
         setup = time.monotonic() - began
         # Two clean sessions: the reference, and the check that a session
         # without a fault leaves the same states each time.
         cleans = {}
-        run_all(workers, [('clean0', None), ('clean1', None)],
+        execute([('clean0', None), ('clean1', None)],
                 lambda name, run, path, elapsed: cleans.__setitem__(name, Report(path)))
         clean = cleans['clean0']
         for phase in PHASES:
@@ -340,14 +357,14 @@ def main():
         times = []
 
         def done(name, run, path, elapsed):
-            report = Report(path) if os.path.exists(path) else None
+            report = Report(path) if path and os.path.exists(path) else None
             outcome, why = classify(run, report, clean)
             fired = report is not None and report.end is not None and report.end.get('fired') != '0'
             results.append({'run': run, 'outcome': outcome, 'why': why, 'mode': run[4], 'fired': fired,
                             'group': group(clean.functions[run[1]], run[1])})
             times.append(elapsed)
 
-        run_all(workers, [(f'run{i}', run) for i, run in enumerate(runs)], done)
+        execute([(f'run{i}', run) for i, run in enumerate(runs)], done)
     finally:
         stop_workers()
     total = time.monotonic() - began
@@ -362,8 +379,10 @@ def main():
              f'{sum(r["mode"] == "from" for r in results)} "from"'
              f'{", every call" if args.full else ", from the first call of each phase"}); '
              f'{sum(not r["fired"] for r in results)} never reached their call',
-             f'time: {total:.0f} s with {args.workers} workers on {os.cpu_count()} cores '
-             f'(set-up {setup:.0f} s; a run {sorted(times)[len(times) // 2]:.1f} s median, {max(times):.1f} s longest)',
+             (f'sorted again from the reports in {out}; a session {sorted(times)[len(times) // 2]:.1f} s median'
+              if args.reclassify else
+              f'time: {total:.0f} s with {args.workers} workers on {os.cpu_count()} cores '
+              f'(set-up {setup:.0f} s; a run {sorted(times)[len(times) // 2]:.1f} s median, {max(times):.1f} s longest)'),
              '']
     for mode in ('once', 'from'):
         lines += table(results, mode) + ['']
