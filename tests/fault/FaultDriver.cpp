@@ -4,7 +4,8 @@
 // fault the session runs clean and the report holds every call counted.
 // The steps: start, a value typed into Bytes, an invalid one, two clicks
 // on the icon, Esc, a second start (which hands over), a settings
-// broadcast, a value typed into KiB, a new task bar, close. After each the
+// broadcast, a value typed into KiB, a new task bar, and the close or the
+// end of the Windows session. After each the
 // report has the window's state: the boxes' texts and marks, visibility,
 // task-bar button, icon, focus, and whether the processes still run. Every
 // message box either copy shows is recorded and answered.
@@ -230,7 +231,15 @@ bool Step(int phase, const std::function<void()>& act, const std::function<bool(
     return !hung && first.Alive();
 }
 
-void RunSession(const char* program) {
+// The end of the Windows session as the system ends it: asked, then told,
+// at the application window. Both are sent (the program ends inside the
+// second); their answers are not waited for.
+void EndWindowsSession() {
+    SendMessageCallbackA(AppWindow(), WM_QUERYENDSESSION, 0, 0, BroadcastHandled, 0);
+    SendMessageCallbackA(AppWindow(), WM_ENDSESSION, TRUE, 0, BroadcastHandled, 0);
+}
+
+void RunSession(const char* program, bool endSession) {
     Step(p_start, [&] { Start(first, program); },
          [] { return Form() && Shown() && shared->Waiting[0]; }) &&
         Step(p_bytes, [] { TypeInto(idBytesEdit, "1048576", true); },
@@ -253,8 +262,9 @@ void RunSession(const char* program) {
              [] { return TextsAre("2,048", "2", "0.00", "0.00"); }) &&
         Step(p_taskbar, [] { PostMessageA(AppWindow(), RegisterWindowMessageA("TaskbarCreated"), 0, 0); },
              [] { return false; }) &&
-        Step(p_close, [] { PostMessageA(Form(), WM_SYSCOMMAND, SC_CLOSE, 0); }, [] { return !first.Alive(); },
-             true);
+        (endSession ? Step(p_endsession, EndWindowsSession, [] { return !first.Alive(); }, true)
+                    : Step(p_close, [] { PostMessageA(Form(), WM_SYSCOMMAND, SC_CLOSE, 0); },
+                           [] { return !first.Alive(); }, true));
 }
 
 int FunctionByName(const char* name) {
@@ -278,9 +288,10 @@ void EndLeftovers() {
     }
 }
 
-// One session into the report at `path`, with the fault of `fault` (empty:
-// none). False if the request cannot be run.
-bool RunOne(const char* program, const char* path, const std::vector<std::string>& fault) {
+// One session into the report at `path`, ended by its close or by the end
+// of the Windows session, with the fault of `fault` (empty: none). False if
+// the request cannot be run.
+bool RunOne(const char* program, const char* path, bool endSession, const std::vector<std::string>& fault) {
     if (!fault.empty() && fault.size() != 5) return false;
     std::memset(shared, 0, sizeof *shared);
     if (!fault.empty()) {
@@ -299,10 +310,11 @@ bool RunOne(const char* program, const char* path, const std::vector<std::string
     answered.clear();
     hung = false;
     began = std::chrono::steady_clock::now();
-    RunSession(program);
+    RunSession(program, endSession);
     // What ends the session ends the copies; one that has not ended is
     // given a little time before it counts as left behind.
-    if (!hung) WaitFor([] { AnswerBoxes(p_close); return !first.Alive() && !second.Alive(); }, std::chrono::seconds(3));
+    const int last = endSession ? p_endsession : p_close;
+    if (!hung) WaitFor([last] { AnswerBoxes(last); return !first.Alive() && !second.Alive(); }, std::chrono::seconds(3));
     std::fprintf(report, "end\tfirst=%s\tsecond=%s\ticon=%ld\tfired=%ld\tfiredphase=%s\tpatched=%ld,%ld\tms=%lld\n",
                  first.ExitText().c_str(), second.ExitText().c_str(), shared->IconAdded[0], shared->Fired,
                  shared->FirstFiredPhase >= 0 ? kPhaseNames[shared->FirstFiredPhase] : "-", shared->Patched[0],
@@ -335,14 +347,15 @@ std::vector<std::string> Words(const char* line) {
 
 }  // namespace
 
-// fault_driver PROGRAM REPORT [FAULT...]: one session. fault_driver PROGRAM
-// --serve [N]: a session for each line "REPORT [FAULT...]" of the input,
+// fault_driver PROGRAM REPORT [close|endsession [FAULT...]]: one session.
+// fault_driver PROGRAM --serve [N]: a session for each line "REPORT
+// close|endsession [FAULT...]" of the input,
 // answered "done" (or "refused") once its report is written, one Wine
 // process for many runs; after N of them it ends with kServedAll.
 constexpr int kServedAll = 3;
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: fault_driver PROGRAM REPORT [PROCESS FUNCTION PHASE CALL once|from]\n"
+        std::fprintf(stderr, "usage: fault_driver PROGRAM REPORT [close|endsession [PROCESS FUNCTION PHASE CALL once|from]]\n"
                              "       fault_driver PROGRAM --serve [RUNS]\n");
         return 2;
     }
@@ -350,16 +363,22 @@ int main(int argc, char** argv) {
     if (!mapping) return 2;
     shared = static_cast<TShared*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(TShared)));
     if (!shared) return 2;
-    if (std::strcmp(argv[2], "--serve") != 0)
-        return RunOne(argv[1], argv[2], std::vector<std::string>(argv + 3, argv + argc)) ? 0 : 2;
+    if (std::strcmp(argv[2], "--serve") != 0) {
+        std::vector<std::string> words(argv + 3, argv + argc);
+        const bool endSession = !words.empty() && words.front() == "endsession";
+        if (!words.empty() && (words.front() == "endsession" || words.front() == "close")) words.erase(words.begin());
+        return RunOne(argv[1], argv[2], endSession, words) ? 0 : 2;
+    }
     const int runs = argc > 3 ? std::atoi(argv[3]) : 0;
     char line[1024];
     for (int run = 0; (runs <= 0 || run < runs) && std::fgets(line, sizeof line, stdin);) {
         std::vector<std::string> words = Words(line);
         if (words.empty()) continue;
-        const std::string path = words.front();
-        words.erase(words.begin());
-        std::printf(RunOne(argv[1], path.c_str(), words) ? "done\n" : "refused\n");
+        if (words.size() < 2) continue;
+        const std::string path = words[0];
+        const bool endSession = words[1] == "endsession";
+        words.erase(words.begin(), words.begin() + 2);
+        std::printf(RunOne(argv[1], path.c_str(), endSession, words) ? "done\n" : "refused\n");
         std::fflush(stdout);
         ++run;
     }

@@ -138,7 +138,8 @@ inline constexpr TFunctionInfo kFunctions[] = {
 #undef FAULT_INFO
 };
 
-// The session's phases, in the order the driver runs them. Calls are
+// The session's phases, in the order the driver runs them; a session ends
+// either by its close or by the end of the Windows session. Calls are
 // counted per process (the first copy, the second start), phase and
 // function; call N is the Nth call of a function in a phase.
 #define FAULT_PHASES(PHASE) \
@@ -152,7 +153,8 @@ inline constexpr TFunctionInfo kFunctions[] = {
     PHASE(broadcast)        \
     PHASE(kib)              \
     PHASE(taskbar)          \
-    PHASE(close)
+    PHASE(close)            \
+    PHASE(endsession)
 
 enum TPhase : int {
 #define FAULT_PHASE_ENUM(name) p_##name,

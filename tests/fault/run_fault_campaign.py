@@ -7,7 +7,10 @@
 PROGRAM is Quantilo.exe (any build of it), INJECTOR faultinject.dll, DRIVER
 fault_driver.exe. A copy of the program that imports the injector is made
 first; a clean session then counts the calls of every hooked function, per
-process (the first copy, the second start) and phase. Then each call is
+process (the first copy, the second start) and phase. A second kind of
+session ends by the end of the Windows session in place of the close
+(WM_QUERYENDSESSION, then WM_ENDSESSION, at the application window); of
+it, the calls of that last step are failed. Then each call is
 failed once ("once": call N fails), and each function failed from a call on
 ("from": call N and every later call of it fail): from the first call of
 every phase by default, from every call with --full. Each run is sorted
@@ -55,7 +58,18 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# A session ends by its close or, in a session of its own, by the end of
+# the Windows session.
 PHASES = ['start', 'bytes', 'invalid', 'click1', 'click2', 'esc', 'second', 'broadcast', 'kib', 'taskbar', 'close']
+END_PHASES = PHASES[:-1] + ['endsession']
+
+
+def ending(phase):
+    return 'endsession' if phase == 'endsession' else 'close'
+
+
+def phases_of(ending_):
+    return END_PHASES if ending_ == 'endsession' else PHASES
 CONVERSIONS = {'bytes', 'kib'}
 SHOW_HIDE = {'start', 'click1', 'click2', 'esc', 'second'}
 HEAP = {'malloc', 'calloc', 'realloc', '_strdup'}
@@ -122,6 +136,7 @@ def differences(report, clean, phases, fields):
 def classify(run, report, clean):
     """(outcome, what was wrong) of one run."""
     process, function, phase, call, mode = run
+    PHASES = phases_of(ending(phase))  # noqa: N806, the session's steps
     if report is None or report.end is None:
         return 'hang', f'the driver did not finish (hang in {report.hang if report else "?"})'
     if report.hang:
@@ -140,7 +155,7 @@ def classify(run, report, clean):
             f'{who}={code}' for who, code in codes.items())
     ended_at = next((p for p in PHASES if report.states.get(p, {}).get('first') not in (None, 'alive')), None)
     message_box_failed = function == 'MessageBoxA'
-    if ended_at != 'close' and not boxes['first'] and not message_box_failed:
+    if ended_at != PHASES[-1] and not boxes['first'] and not message_box_failed:
         if end['icon'] == '1':
             return 'crash', f'the first copy vanished at step {ended_at} (exit code {codes["first"]}), no box, icon left'
         return 'wrong-effect', f'the first copy ended at step {ended_at} (exit code {codes["first"]}) with no box'
@@ -148,7 +163,7 @@ def classify(run, report, clean):
         return 'wrong-effect', 'the second start ended with exit code 1 and no box'
     if report.states.get('second', {}).get('second') == 'alive':
         return 'wrong-effect', 'the second start did not hand over: two copies run'
-    excused_icon = function == 'Shell_NotifyIconA' and fired_phase == 'close'
+    excused_icon = function == 'Shell_NotifyIconA' and fired_phase == PHASES[-1]
     if end['icon'] == '1' and not excused_icon:
         return 'left-behind', 'the icon was not removed'
     wrong_boxes = [b for b in report.boxes if not names_call(b['text'], function)]
@@ -156,7 +171,7 @@ def classify(run, report, clean):
         b = wrong_boxes[0]
         return 'wrong-effect', f'{b["who"]} copy\'s box at {b["phase"]} does not name {function}: "{b["caption"]}: {b["text"]}"'
     fields = [f for f in STATE_FIELDS if f not in ('first', 'second')]
-    if function == 'Shell_NotifyIconA' and fired_phase in ('start', 'close'):
+    if function == 'Shell_NotifyIconA' and fired_phase in ('start', PHASES[-1]):
         fields.remove('icon')  # a failed NIM_ADD leaves no icon, a failed NIM_DELETE the icon
     if function == 'Shell_NotifyIconA' and fired_phase == 'start':
         fields.remove('button')  # Wine shows no task bar while the notification area is empty
@@ -175,7 +190,7 @@ def classify(run, report, clean):
         first_box = PHASES.index(report.boxes[0]['phase'])
         if codes['first'] == '1':
             return 'box-then-correct', ''
-        if codes['first'] != '0' or ended_at != 'close':
+        if codes['first'] != '0' or ended_at != PHASES[-1]:
             return 'wrong-effect', f'after the failure box the first copy ended at {ended_at}, exit code {codes["first"]}'
         before = differences(report, clean, PHASES[:first_box], fields)
         if before:
@@ -210,9 +225,12 @@ class Worker:
     def send(self, name, run):
         self.current = (name, run)
         self.started = time.monotonic()
-        fault = '' if run is None else ' '.join(str(x) for x in run)
+        if run[0] == 'clean':
+            end, fault = run[1], ''
+        else:
+            end, fault = ending(run[2]), ' '.join(str(x) for x in run)
         report = 'Z:' + os.path.abspath(os.path.join(self.out, name + '.txt')).replace('/', '\\')
-        self.process.stdin.write(f'{report} {fault}\n')
+        self.process.stdin.write(f'{report} {end} {fault}\n')
         self.process.stdin.flush()
 
     def stop(self):
@@ -332,21 +350,30 @@ def main():
         # Two clean sessions: the reference, and the check that a session
         # without a fault leaves the same states each time.
         cleans = {}
-        execute([('clean0', None), ('clean1', None)],
+        # Two clean sessions of each ending: the references, and the check
+        # that a session without a fault leaves the same states each time.
+        cleans = {}
+        execute([(name, ('clean', end)) for end in ('close', 'endsession') for name in (end + '0', end + '1')],
                 lambda name, run, path, elapsed: cleans.__setitem__(name, Report(path)))
-        clean = cleans['clean0']
-        for phase in PHASES:
-            if cleans['clean1'].states.get(phase) != clean.states.get(phase) or clean.end is None:
-                print(f'FAILED: two clean sessions differ at step {phase}:\n  {clean.states.get(phase)}\n  '
-                      f'{cleans["clean1"].states.get(phase)}')
+        references = {end: cleans[end + '0'] for end in ('close', 'endsession')}
+        for end, clean in references.items():
+            for phase in phases_of(end):
+                if cleans[end + '1'].states.get(phase) != clean.states.get(phase) or clean.end is None:
+                    print(f'FAILED: two clean sessions differ at step {phase}:\n  {clean.states.get(phase)}\n  '
+                          f'{cleans[end + "1"].states.get(phase)}')
+                    return 1
+            if clean.boxes or clean.end['first'] != '0' or clean.end['icon'] != '0':
+                print(f'FAILED: the clean session is not clean: {clean.boxes} {clean.end}')
                 return 1
-        if clean.boxes or clean.end['first'] != '0' or clean.end['icon'] != '0':
-            print(f'FAILED: the clean session is not clean: {clean.boxes} {clean.end}')
-            return 1
+        clean = references['close']
+        # The session that ends with the Windows session differs only in its end.
+        calls = dict(clean.calls)
+        calls.update({key: count for key, count in references['endsession'].calls.items() if key[1] == 'endsession'})
+        functions = {**references['close'].functions, **references['endsession'].functions}
         only = set(args.only.split(',')) if args.only else None
         runs = []
-        for (process, phase, function), count in sorted(clean.calls.items(), key=lambda kv: (
-                kv[0][0], PHASES.index(kv[0][1]), kv[0][2])):
+        for (process, phase, function), count in sorted(calls.items(), key=lambda kv: (
+                kv[0][0], (PHASES + END_PHASES).index(kv[0][1]), kv[0][2])):
             if only and function not in only:
                 continue
             for call in range(1, count + 1):
@@ -358,10 +385,10 @@ def main():
 
         def done(name, run, path, elapsed):
             report = Report(path) if path and os.path.exists(path) else None
-            outcome, why = classify(run, report, clean)
+            outcome, why = classify(run, report, references[ending(run[2])])
             fired = report is not None and report.end is not None and report.end.get('fired') != '0'
             results.append({'run': run, 'outcome': outcome, 'why': why, 'mode': run[4], 'fired': fired,
-                            'group': group(clean.functions[run[1]], run[1])})
+                            'group': group(functions[run[1]], run[1])})
             times.append(elapsed)
 
         execute([(f'run{i}', run) for i, run in enumerate(runs)], done)
@@ -369,12 +396,12 @@ def main():
         stop_workers()
     total = time.monotonic() - began
 
-    calls = collections.Counter()
-    for (process, _, _), count in clean.calls.items():
-        calls[process] += count
+    totals = collections.Counter()
+    for (process, phase, _), count in calls.items():
+        totals['endsession' if phase == 'endsession' else process] += count
     lines = [f'Quantilo.exe: {args.program}',
-             f'clean session: {calls[0]} calls in the first copy, {calls[1]} in the second start, '
-             f'of {len(clean.functions)} functions',
+             f'clean session: {totals[0]} calls in the first copy (close included), {totals[1]} in the second '
+             f'start, {totals["endsession"]} in the end of a Windows session, of {len(functions)} functions',
              f'runs: {len(results)} ({sum(r["mode"] == "once" for r in results)} "once", '
              f'{sum(r["mode"] == "from" for r in results)} "from"'
              f'{", every call" if args.full else ", from the first call of each phase"}); '
