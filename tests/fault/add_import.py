@@ -25,17 +25,16 @@ def main(exe, dll, function, out):
     section_align, file_align = struct.unpack_from('<II', data, opt + 32)
     size_of_headers = struct.unpack_from('<I', data, opt + 60)[0]
     directories = opt + 112
-    import_rva, import_size = struct.unpack_from('<II', data, directories + 8)
+    import_rva = struct.unpack_from('<I', data, directories + 8)[0]
     table = opt + optional_size
-    last = table + 40 * (sections_count - 1)
     new_header = table + 40 * sections_count
     first_raw = min(struct.unpack_from('<I', data, table + 40 * i + 20)[0]
                     for i in range(sections_count)
                     if struct.unpack_from('<I', data, table + 40 * i + 20)[0])
     if new_header + 40 > min(size_of_headers, first_raw):
         sys.exit(f'{exe}: no room for another section header')
-    last_vsize, last_va = struct.unpack_from('<II', data, last + 8)
-    section_rva = align(last_va + last_vsize, section_align)
+    image_end = max(sum(struct.unpack_from('<II', data, table + 40 * i + 8)) for i in range(sections_count))
+    section_rva = align(image_end, section_align)
 
     def rva_to_offset(rva):
         for i in range(sections_count):
