@@ -315,10 +315,11 @@ bool RunOne(const char* program, const char* path, bool endSession, const std::v
     // given a little time before it counts as left behind.
     const int last = endSession ? p_endsession : p_close;
     if (!hung) WaitFor([last] { AnswerBoxes(last); return !first.Alive() && !second.Alive(); }, std::chrono::seconds(3));
-    std::fprintf(report, "end\tfirst=%s\tsecond=%s\ticon=%ld\tfired=%ld\tfiredphase=%s\tpatched=%ld,%ld\tms=%lld\n",
+    std::fprintf(report,
+                 "end\tfirst=%s\tsecond=%s\ticon=%ld\tfired=%ld\tfiredphase=%s\tpatched=%ld,%ld\texited=%ld,%ld\tms=%lld\n",
                  first.ExitText().c_str(), second.ExitText().c_str(), shared->IconAdded[0], shared->Fired,
                  shared->FirstFiredPhase >= 0 ? kPhaseNames[shared->FirstFiredPhase] : "-", shared->Patched[0],
-                 shared->Patched[1], Elapsed());
+                 shared->Patched[1], shared->Detached[0], shared->Detached[1], Elapsed());
     EndLeftovers();
     for (int process = 0; process < kProcessCount; ++process)
         for (int phase = 0; phase < kPhaseCount; ++phase)

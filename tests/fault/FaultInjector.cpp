@@ -183,5 +183,8 @@ extern "C" __declspec(dllexport) int FaultInjectorPresent() { return 1; }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) Attach();
+    // Only an orderly end (ExitProcess) detaches the libraries: a process
+    // the system ends, as after a stack overflow, does not.
+    if (reason == DLL_PROCESS_DETACH && shared) shared->Detached[process] = 1;
     return TRUE;
 }

@@ -194,6 +194,7 @@ struct TShared {
     volatile LONG IconAdded[kProcessCount];  // by a successful NIM_ADD, until a NIM_DELETE
     volatile LONG Waiting[kProcessCount];    // inside the message loop's GetMessageA
     volatile LONG LoopReturns[kProcessCount];  // times it returned
+    volatile LONG Detached[kProcessCount];   // the process ended by ExitProcess, not killed
     volatile LONG Calls[kProcessCount][kPhaseCount][kFunctionCount];
 };
 

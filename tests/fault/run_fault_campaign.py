@@ -30,8 +30,9 @@ into one outcome:
                     the call (an allocation's must say it ran out of
                     memory), two copies running
   crash             an exit code other than 0 and 1, or an end before the
-                    close with no box shown and the icon left (an end with
-                    no box that removed the icon is a wrong effect)
+                    close with no box shown that was not the program's own
+                    (ExitProcess), or that left the icon (an orderly end
+                    with no box is a wrong effect)
   hang              a step that does not settle within its deadline
   left-behind       a copy still running after the session, or its icon
                     not removed
@@ -156,8 +157,9 @@ def classify(run, report, clean):
     ended_at = next((p for p in PHASES if report.states.get(p, {}).get('first') not in (None, 'alive')), None)
     message_box_failed = function == 'MessageBoxA'
     if ended_at != PHASES[-1] and not boxes['first'] and not message_box_failed:
-        if end['icon'] == '1':
-            return 'crash', f'the first copy vanished at step {ended_at} (exit code {codes["first"]}), no box, icon left'
+        if end['icon'] == '1' or end.get('exited', '1,1').split(',')[0] != '1':
+            return 'crash', (f'the first copy vanished at step {ended_at} (exit code {codes["first"]}, not by '
+                             f'ExitProcess), no box' + (', icon left' if end['icon'] == '1' else ''))
         return 'wrong-effect', f'the first copy ended at step {ended_at} (exit code {codes["first"]}) with no box'
     if codes['second'] == '1' and not boxes['second'] and not message_box_failed:
         return 'wrong-effect', 'the second start ended with exit code 1 and no box'
