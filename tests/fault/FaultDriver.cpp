@@ -52,6 +52,7 @@ std::chrono::steady_clock::time_point began;
 long long Elapsed() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
 }
+
 std::set<HWND> answered;
 bool hung = false;
 
@@ -109,8 +110,8 @@ bool WaitingSince(int process, std::chrono::steady_clock::time_point& since) {
 // Waits until the step is over: `done` holds, or every copy still running
 // waits in its message loop with no box up (it has handled what it was
 // given; the first copy once it has taken a message since the action,
-// unless `given` is false); with `toEnd`, until the copies have ended. Boxes are answered
-// meanwhile. False when the step hangs.
+// unless `given` is false); with `toEnd`, until the first copy has ended.
+// Boxes are answered meanwhile. False when the step hangs.
 bool Settle(int phase, LONG returnsBefore, bool given, bool toEnd, const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + Scaled(kStepTimeout);
     auto firstSince = std::chrono::steady_clock::now(), secondSince = firstSince;

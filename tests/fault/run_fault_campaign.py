@@ -424,6 +424,7 @@ def main():
     text = '\n'.join(lines)
     print(text)
     if args.table:
+        os.makedirs(os.path.dirname(os.path.abspath(args.table)), exist_ok=True)
         with open(args.table, 'w') as f:
             f.write(text + '\n')
     if not args.out:
