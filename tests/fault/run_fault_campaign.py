@@ -1,0 +1,436 @@
+#!/usr/bin/env python3
+"""The fault campaign: every call the program makes in one session, failed.
+
+    run_fault_campaign.py [--full] [--workers N] [--out DIR] [--table FILE]
+                          PROGRAM INJECTOR DRIVER
+
+PROGRAM is Quantilo.exe (any build of it), INJECTOR faultinject.dll, DRIVER
+fault_driver.exe. A copy of the program that imports the injector is made
+first; a clean session then counts the calls of every hooked function, per
+process (the first copy, the second start) and phase. A second kind of
+session ends by the end of the Windows session in place of the close
+(WM_QUERYENDSESSION, then WM_ENDSESSION, at the application window); of
+it, the calls of that last step are failed. Then each call is
+failed once ("once": call N fails), and each function failed from a call on
+("from": call N and every later call of it fail): from the first call of
+every phase by default, from every call with --full. Each run is sorted
+into one outcome:
+
+  startup-reported  a start-up failure: the "Application Error" box naming
+                    the call, exit code 1, no icon left
+  runs-correctly    no box, and every step leaves the state of the clean run
+  box-then-correct  a failure box naming the call; the program goes on and,
+                    the call succeeding again, the next conversion leaves
+                    every box right and the next showing or hiding the
+                    window right ("from": every difference from the clean
+                    run comes after a box); or it ends after the box with
+                    exit code 1, its icon removed
+  wrong-effect      any other difference from the clean run: a state
+                    without a box to explain it, a box that does not name
+                    the call (an allocation's must say it ran out of
+                    memory), two copies running
+  crash             an exit code other than 0 and 1, or an end before the
+                    close with no box shown that was not the program's own
+                    (ExitProcess), or that left the icon (an orderly end
+                    with no box is a wrong effect)
+  hang              a step that does not settle within its deadline
+  left-behind       a copy still running after the session, or its icon
+                    not removed
+
+Excused, as the program cannot do otherwise: a failed NIM_ADD leaves no
+icon (and Wine then shows no task bar, so no button is seen); a failed
+NIM_DELETE leaves the icon; a failed MessageBoxA shows no box; a failed
+(Allow)SetForegroundWindow, which the system may refuse any program,
+leaves the window without the focus. The prefix's locale is en-US, whose separators are the defaults, so a
+failed locale query leaves the texts of the clean run.
+
+Exit status 1 when any run is a crash, hang, wrong effect or left behind;
+they are listed with what was wrong.
+"""
+import argparse
+import collections
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# A session ends by its close or, in a session of its own, by the end of
+# the Windows session.
+PHASES = ['start', 'bytes', 'invalid', 'click1', 'click2', 'esc', 'second', 'broadcast', 'kib', 'taskbar', 'close']
+END_PHASES = PHASES[:-1] + ['endsession']
+
+
+def ending(phase):
+    return 'endsession' if phase == 'endsession' else 'close'
+
+
+def phases_of(ending_):
+    return END_PHASES if ending_ == 'endsession' else PHASES
+CONVERSIONS = {'bytes', 'kib'}
+SHOW_HIDE = {'start', 'click1', 'click2', 'esc', 'second'}
+HEAP = {'malloc', 'calloc', 'realloc', '_strdup'}
+OUTCOMES = ['startup-reported', 'runs-correctly', 'box-then-correct', 'wrong-effect', 'crash', 'hang', 'left-behind']
+BAD = {'wrong-effect', 'crash', 'hang', 'left-behind'}
+STATE_FIELDS = ['first', 'second', 'form', 'visible', 'button', 'icon', 'focus', 'texts', 'marks']
+
+
+class Report:
+    def __init__(self, path):
+        self.states = {}
+        self.times = {}
+        self.boxes = []
+        self.hang = None
+        self.end = None
+        self.calls = {}
+        self.functions = {}
+        with open(path, encoding='latin-1') as f:
+            for line in f:
+                parts = line.rstrip('\r\n').split('\t')
+                kind = parts[0]
+                if kind == 'state':
+                    state = dict(p.split('=', 1) for p in parts[2:])
+                    self.times[parts[1]] = int(state.pop('ms'))
+                    self.states[parts[1]] = state
+                elif kind == 'box':
+                    self.boxes.append({'phase': parts[1], 'who': parts[2], 'caption': parts[3],
+                                       'text': parts[4] if len(parts) > 4 else ''})
+                elif kind == 'hang':
+                    self.hang = parts[1]
+                elif kind == 'end':
+                    self.end = dict(p.split('=', 1) for p in parts[1:])
+                elif kind == 'calls':
+                    self.calls[(int(parts[1]), parts[2], parts[4])] = int(parts[5])
+                    self.functions[parts[4]] = parts[3]
+
+
+def group(dll, function):
+    if dll == 'msvcrt':
+        return 'C runtime heap' if function in HEAP else 'C runtime other'
+    return dll
+
+
+def names_call(text, function):
+    if function in HEAP:
+        lowered = text.lower()
+        return 'bad_alloc' in lowered or 'memory' in lowered
+    return function in text
+
+
+def differences(report, clean, phases, fields):
+    found = []
+    for phase in phases:
+        got, want = report.states.get(phase), clean.states[phase]
+        if got is None:
+            found.append(f'{phase}: not reached')
+            continue
+        for field in fields:
+            if got.get(field) != want.get(field):
+                found.append(f'{phase}: {field}={got.get(field)} (clean: {want.get(field)})')
+    return found
+
+
+def classify(run, report, clean):
+    """(outcome, what was wrong) of one run."""
+    process, function, phase, call, mode = run
+    PHASES = phases_of(ending(phase))  # noqa: N806, the session's steps
+    if report is None or report.end is None:
+        return 'hang', f'the driver did not finish (hang in {report.hang if report else "?"})'
+    if report.hang:
+        return 'hang', f'step {report.hang} did not settle'
+    end = report.end
+    fired_phase = end['firedphase']
+    codes = {'first': end['first'], 'second': end['second']}
+    boxes = {who: [b for b in report.boxes if b['who'] == who] for who in ('first', 'second')}
+    for who, code in codes.items():
+        if code not in ('0', '1', 'alive', 'none'):
+            return 'crash', f'{who} copy ended with exit code {int(code):#x}'
+    if report.states.get('second', {}).get('second') == 'alive':
+        return 'wrong-effect', 'the second start did not hand over: two copies run'
+    if 'alive' in codes.values():
+        return 'left-behind', 'a copy still runs after the session: ' + ', '.join(
+            f'{who}={code}' for who, code in codes.items())
+    ended_at = next((p for p in PHASES if report.states.get(p, {}).get('first') not in (None, 'alive')), None)
+    message_box_failed = function == 'MessageBoxA'
+    if ended_at != PHASES[-1] and not boxes['first'] and not message_box_failed:
+        if end['icon'] == '1' or end.get('exited', '1,1').split(',')[0] != '1':
+            return 'crash', (f'the first copy vanished at step {ended_at} (exit code {codes["first"]}, not by '
+                             f'ExitProcess), no box' + (', icon left' if end['icon'] == '1' else ''))
+        return 'wrong-effect', f'the first copy ended at step {ended_at} (exit code {codes["first"]}) with no box'
+    if codes['second'] == '1' and not boxes['second'] and not message_box_failed:
+        return 'wrong-effect', 'the second start ended with exit code 1 and no box'
+    if report.states.get('second', {}).get('second') == 'alive':
+        return 'wrong-effect', 'the second start did not hand over: two copies run'
+    excused_icon = function == 'Shell_NotifyIconA' and fired_phase == PHASES[-1]
+    if end['icon'] == '1' and not excused_icon:
+        return 'left-behind', 'the icon was not removed'
+    wrong_boxes = [b for b in report.boxes if not names_call(b['text'], function)]
+    if wrong_boxes:
+        b = wrong_boxes[0]
+        return 'wrong-effect', f'{b["who"]} copy\'s box at {b["phase"]} does not name {function}: "{b["caption"]}: {b["text"]}"'
+    fields = [f for f in STATE_FIELDS if f not in ('first', 'second')]
+    if function == 'Shell_NotifyIconA' and fired_phase in ('start', PHASES[-1]):
+        fields.remove('icon')  # a failed NIM_ADD leaves no icon, a failed NIM_DELETE the icon
+    if function == 'Shell_NotifyIconA' and fired_phase == 'start':
+        fields.remove('button')  # Wine shows no task bar while the notification area is empty
+    if function in ('SetForegroundWindow', 'AllowSetForegroundWindow'):
+        fields.remove('focus')  # the system may refuse the foreground to any program
+    startup = [b for b in report.boxes if b['caption'] == 'Application Error']
+    if startup:
+        who = startup[0]['who']
+        if codes[who] != '1':
+            return 'wrong-effect', f'the start-up failure box of the {who} copy, then exit code {codes[who]}'
+        if who == 'first':
+            return 'startup-reported', ''
+        rest = differences(report, clean, PHASES[PHASES.index('second') + 1:], fields + ['first'])
+        return ('wrong-effect', 'after the second start\'s failure: ' + rest[0]) if rest else ('startup-reported', '')
+    if report.boxes:
+        first_box = PHASES.index(report.boxes[0]['phase'])
+        if codes['first'] == '1':
+            return 'box-then-correct', ''
+        if codes['first'] != '0' or ended_at != PHASES[-1]:
+            return 'wrong-effect', f'after the failure box the first copy ended at {ended_at}, exit code {codes["first"]}'
+        before = differences(report, clean, PHASES[:first_box], fields)
+        if before:
+            return 'wrong-effect', 'before the box: ' + before[0]
+        if mode == 'from':
+            return 'box-then-correct', ''
+        later = PHASES[first_box + 1:]
+        conversion = next((p for p in later if p in CONVERSIONS), None)
+        showing = next((p for p in later if p in SHOW_HIDE), None)
+        wrong = []
+        if conversion:
+            wrong += differences(report, clean, PHASES[PHASES.index(conversion):], ['texts', 'marks'])
+        if showing:
+            wrong += differences(report, clean, PHASES[PHASES.index(showing):], ['visible', 'button'])
+        return ('wrong-effect', 'after the box: ' + wrong[0]) if wrong else ('box-then-correct', '')
+    wrong = differences(report, clean, PHASES, fields + ['first', 'second'])
+    return ('wrong-effect', 'no box, yet ' + wrong[0]) if wrong else ('runs-correctly', '')
+
+
+class Worker:
+    def __init__(self, index, program, driver, out):
+        self.out = os.path.join(out, f'worker{index}')
+        os.makedirs(self.out, exist_ok=True)
+        self.runs = collections.deque()
+        self.current = None
+        self.started = 0.0
+        self.process = subprocess.Popen(
+            ['sh', os.path.join(HERE, 'fault_worker.sh'), program, driver, self.out],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(self.out, 'stderr.log'), 'w'),
+            text=True, bufsize=1, start_new_session=True)
+
+    def send(self, name, run):
+        self.current = (name, run)
+        self.started = time.monotonic()
+        if run[0] == 'clean':
+            end, fault = run[1], ''
+        else:
+            end, fault = ending(run[2]), ' '.join(str(x) for x in run)
+        report = 'Z:' + os.path.abspath(os.path.join(self.out, name + '.txt')).replace('/', '\\')
+        self.process.stdin.write(f'{report} {end} {fault}\n')
+        self.process.stdin.flush()
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.close()
+            except OSError:
+                pass
+            try:
+                self.process.wait(60)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGTERM)
+                self.process.wait(60)
+
+
+def run_all(workers, runs, on_done):
+    """Hands the runs out to the workers as each becomes free."""
+    queue = collections.deque(runs)
+    ready = {}
+    for w in workers:
+        ready[w.process.stdout] = w
+    busy = 0
+    idle = [w for w in workers if w.current is None]
+    for w in idle:
+        if queue:
+            w.send(*queue.popleft())
+            busy += 1
+    while busy:
+        readable, _, _ = select.select(list(ready), [], [], 300)
+        if not readable:
+            raise RuntimeError('no worker answered for 300 s')
+        for stream in readable:
+            w = ready[stream]
+            line = stream.readline()
+            if not line:
+                raise RuntimeError(f'worker {w.out} ended early (see {w.out}/stderr.log)')
+            if line.strip() not in ('done', 'refused'):
+                continue
+            name, run = w.current
+            elapsed = time.monotonic() - w.started
+            w.current = None
+            busy -= 1
+            on_done(name, run, os.path.join(w.out, name + '.txt'), elapsed)
+            if queue:
+                w.send(*queue.popleft())
+                busy += 1
+
+
+def wait_ready(workers):
+    for w in workers:
+        line = w.process.stdout.readline()
+        if line.strip() != 'ready':
+            raise RuntimeError(f'worker {w.out} did not start (see {w.out}/stderr.log)')
+
+
+def table(results, mode):
+    groups = sorted({r['group'] for r in results})
+    lines = [f'mode "{mode}": runs by function group and outcome',
+             f'{"group":<17}' + ''.join(f'{o:>17}' for o in OUTCOMES) + f'{"total":>7}']
+    totals = collections.Counter()
+    for g in groups:
+        counts = collections.Counter(r['outcome'] for r in results if r['group'] == g and r['mode'] == mode)
+        totals.update(counts)
+        lines.append(f'{g:<17}' + ''.join(f'{counts[o]:>17}' for o in OUTCOMES) + f'{sum(counts.values()):>7}')
+    lines.append(f'{"all":<17}' + ''.join(f'{totals[o]:>17}' for o in OUTCOMES) + f'{sum(totals.values()):>7}')
+    return lines
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('program')
+    parser.add_argument('injector')
+    parser.add_argument('driver')
+    parser.add_argument('--full', action='store_true', help='"from" mode from every call, not each phase\'s first')
+    parser.add_argument('--workers', type=int, default=2)
+    parser.add_argument('--out', help='folder for the reports (a temporary one, removed, by default)')
+    parser.add_argument('--table', help='also write the outcome table and the bad runs to this file')
+    parser.add_argument('--only', help='only the runs of these functions (comma-separated)')
+    parser.add_argument('--reclassify', action='store_true',
+                        help='run nothing: sort the reports a campaign left in --out again')
+    args = parser.parse_args()
+
+    out = args.out or tempfile.mkdtemp(prefix='quantilo-fault.')
+    os.makedirs(out, exist_ok=True)
+    folder = os.path.join(out, 'program')
+    os.makedirs(folder, exist_ok=True)
+    program = os.path.join(folder, 'Quantilo.exe')
+    subprocess.run([sys.executable, os.path.join(HERE, 'add_import.py'), args.program, 'faultinject.dll',
+                    'FaultInjectorPresent', program], check=True)
+    shutil.copy(args.injector, os.path.join(folder, 'faultinject.dll'))
+
+    began = time.monotonic()
+    workers = []
+
+    def stop_workers(*_):
+        for w in workers:
+            w.stop()
+        if _:
+            sys.exit(130)
+
+    signal.signal(signal.SIGTERM, stop_workers)
+    try:
+        if args.reclassify:
+            def execute(batch, on_done):
+                for name, run in batch:
+                    found = [p for p in (os.path.join(out, d, name + '.txt') for d in os.listdir(out)) if os.path.exists(p)]
+                    report = Report(found[0]) if found else None
+                    ms = int(report.end['ms']) if report and report.end else 0
+                    on_done(name, run, found[0] if found else '', ms / 1000)
+        else:
+            workers = [Worker(i, program, os.path.abspath(args.driver), out) for i in range(args.workers)]
+            wait_ready(workers)
+
+            def execute(batch, on_done):
+                run_all(workers, batch, on_done)
+        setup = time.monotonic() - began
+        # Two clean sessions: the reference, and the check that a session
+        # without a fault leaves the same states each time.
+        cleans = {}
+        # Two clean sessions of each ending: the references, and the check
+        # that a session without a fault leaves the same states each time.
+        cleans = {}
+        execute([(name, ('clean', end)) for end in ('close', 'endsession') for name in (end + '0', end + '1')],
+                lambda name, run, path, elapsed: cleans.__setitem__(name, Report(path)))
+        references = {end: cleans[end + '0'] for end in ('close', 'endsession')}
+        for end, clean in references.items():
+            for phase in phases_of(end):
+                if cleans[end + '1'].states.get(phase) != clean.states.get(phase) or clean.end is None:
+                    print(f'FAILED: two clean sessions differ at step {phase}:\n  {clean.states.get(phase)}\n  '
+                          f'{cleans[end + "1"].states.get(phase)}')
+                    return 1
+            if clean.boxes or clean.end['first'] != '0' or clean.end['icon'] != '0':
+                print(f'FAILED: the clean session is not clean: {clean.boxes} {clean.end}')
+                return 1
+        clean = references['close']
+        # The session that ends with the Windows session differs only in its end.
+        calls = dict(clean.calls)
+        calls.update({key: count for key, count in references['endsession'].calls.items() if key[1] == 'endsession'})
+        functions = {**references['close'].functions, **references['endsession'].functions}
+        only = set(args.only.split(',')) if args.only else None
+        runs = []
+        for (process, phase, function), count in sorted(calls.items(), key=lambda kv: (
+                kv[0][0], (PHASES + END_PHASES).index(kv[0][1]), kv[0][2])):
+            if only and function not in only:
+                continue
+            for call in range(1, count + 1):
+                runs.append((process, function, phase, call, 'once'))
+            for call in range(1, (count if args.full else 1) + 1):
+                runs.append((process, function, phase, call, 'from'))
+        results = []
+        times = []
+
+        def done(name, run, path, elapsed):
+            report = Report(path) if path and os.path.exists(path) else None
+            outcome, why = classify(run, report, references[ending(run[2])])
+            fired = report is not None and report.end is not None and report.end.get('fired') != '0'
+            results.append({'run': run, 'outcome': outcome, 'why': why, 'mode': run[4], 'fired': fired,
+                            'group': group(functions[run[1]], run[1])})
+            times.append(elapsed)
+
+        execute([(f'run{i}', run) for i, run in enumerate(runs)], done)
+    finally:
+        stop_workers()
+    total = time.monotonic() - began
+
+    totals = collections.Counter()
+    for (process, phase, _), count in calls.items():
+        totals['endsession' if phase == 'endsession' else process] += count
+    lines = [f'Quantilo.exe: {args.program}',
+             f'clean session: {totals[0]} calls in the first copy (close included), {totals[1]} in the second '
+             f'start, {totals["endsession"]} in the end of a Windows session, of {len(functions)} functions',
+             f'runs: {len(results)} ({sum(r["mode"] == "once" for r in results)} "once", '
+             f'{sum(r["mode"] == "from" for r in results)} "from"'
+             f'{", every call" if args.full else ", from the first call of each phase"}); '
+             f'{sum(not r["fired"] for r in results)} never reached their call',
+             (f'sorted again from the reports in {out}; a session {sorted(times)[len(times) // 2]:.1f} s median'
+              if args.reclassify else
+              f'time: {total:.0f} s with {args.workers} workers on {os.cpu_count()} cores '
+              f'(set-up {setup:.0f} s; a run {sorted(times)[len(times) // 2]:.1f} s median, {max(times):.1f} s longest)'),
+             '']
+    for mode in ('once', 'from'):
+        lines += table(results, mode) + ['']
+    bad = [r for r in results if r['outcome'] in BAD]
+    lines.append(f'bad runs: {len(bad)}')
+    for r in sorted(bad, key=lambda r: (OUTCOMES.index(r['outcome']), r['run'])):
+        process, function, phase, call, mode = r['run']
+        who = 'first copy' if process == 0 else 'second start'
+        lines.append(f'  {r["outcome"]}: {function} call {call} of step {phase} in the {who}, "{mode}": {r["why"]}')
+    text = '\n'.join(lines)
+    print(text)
+    if args.table:
+        os.makedirs(os.path.dirname(os.path.abspath(args.table)), exist_ok=True)
+        with open(args.table, 'w') as f:
+            f.write(text + '\n')
+    if not args.out:
+        shutil.rmtree(out, ignore_errors=True)
+    return 1 if bad else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
