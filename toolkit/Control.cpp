@@ -46,7 +46,7 @@ HWND TControl::CreateChild(HWND parent, RECT bounds, const char* className, cons
         CreateWindowExA(exStyle, className, text, style, bounds.left, bounds.top,
                         bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(FId)),
-                        GetModuleHandleA(nullptr), nullptr),
+                        ProgramInstance(), nullptr),
         "CreateWindowExA");
     return FHandle;
 }

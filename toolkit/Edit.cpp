@@ -41,7 +41,7 @@ TLayoutItem TEdit::LayoutItem(TTextMeasure& measure, HFONT font) const {
 int TEdit::TextAreaWidth() const {
     RECT area{0, 0, -1, 0};
     SendMessageA(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-    if (area.right < area.left) RaiseFailedCall("EM_GETRECT");
+    if (area.right < area.left) RaiseFailedCall("SendMessageA(EM_GETRECT)");
     return area.right - area.left;
 }
 

@@ -6,7 +6,14 @@
 
 #include <utility>
 
+// The start of the program's own image, set by the linker.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 namespace quantilo::toolkit {
+
+// The program's module, whose resources and window classes these are: known
+// from the link, where a lookup by GetModuleHandleA could fail.
+inline HINSTANCE ProgramInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 template <class THandle, void (*Free)(THandle)>
 class THandleOwner {
@@ -31,7 +38,7 @@ private:
 
 inline void FreeFont(HFONT font) { DeleteObject(font); }
 inline void FreeIcon(HICON icon) { DestroyIcon(icon); }
-inline void UnregisterWindowClass(const char* name) { UnregisterClassA(name, GetModuleHandleA(nullptr)); }
+inline void UnregisterWindowClass(const char* name) { UnregisterClassA(name, ProgramInstance()); }
 
 using TFontHandle = THandleOwner<HFONT, FreeFont>;
 using TIconHandle = THandleOwner<HICON, FreeIcon>;

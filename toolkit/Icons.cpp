@@ -7,7 +7,7 @@ namespace quantilo::toolkit {
 
 TIconHandle LoadIconOfSize(const char* resource, int size) {
     return TIconHandle(static_cast<HICON>(Win32Check(
-        LoadImageA(GetModuleHandleA(nullptr), resource, IMAGE_ICON, size, size, LR_DEFAULTCOLOR),
+        LoadImageA(ProgramInstance(), resource, IMAGE_ICON, size, size, LR_DEFAULTCOLOR),
         "LoadImageA")));
 }
 

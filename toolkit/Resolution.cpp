@@ -7,10 +7,13 @@ namespace quantilo::toolkit {
 
 namespace {
 
-// The function of user32 by that name, or null on a system without it.
+// The function of user32 by that name, or null on a system without it (or
+// where user32 cannot be found, which leaves the older functions to serve).
 template <class TFunction>
 TFunction* User32Function(const char* name) {
-    const FARPROC function = GetProcAddress(GetModuleHandleA("user32"), name);
+    const HMODULE user32 = GetModuleHandleA("user32");
+    if (user32 == nullptr) return nullptr;
+    const FARPROC function = GetProcAddress(user32, name);
     return reinterpret_cast<TFunction*>(reinterpret_cast<void*>(function));
 }
 

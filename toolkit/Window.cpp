@@ -65,7 +65,7 @@ TWindowClass TWindow::RegisterWindowClass(const char* name, HICON bigIcon, HICON
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = StaticWndProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hInstance = ProgramInstance();
     windowClass.hIcon = bigIcon;
     windowClass.hIconSm = smallIcon;
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
@@ -77,7 +77,7 @@ TWindowClass TWindow::RegisterWindowClass(const char* name, HICON bigIcon, HICON
 }
 
 TWindowHandle TWindow::CreateWindowHandle(const TCreateParams& params) {
-    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    const HINSTANCE instance = ProgramInstance();
     TWindowHandle window(Win32Check(
         CreateWindowExA(params.ExStyle, params.ClassName, params.Caption, params.Style, params.X,
                         params.Y, params.Width, params.Height, params.Owner, nullptr, instance, this),

@@ -74,6 +74,8 @@ def phases_of(ending_):
 CONVERSIONS = {'bytes', 'kib'}
 SHOW_HIDE = {'start', 'click1', 'click2', 'esc', 'second'}
 HEAP = {'malloc', 'calloc', 'realloc', '_strdup'}
+# The calls by which a second start asks the running copy to show itself.
+ASKING = {'EnumWindows', 'GetClassNameA', 'SendMessageTimeoutA'}
 OUTCOMES = ['startup-reported', 'runs-correctly', 'box-then-correct', 'wrong-effect', 'crash', 'hang', 'left-behind']
 BAD = {'wrong-effect', 'crash', 'hang', 'left-behind'}
 STATE_FIELDS = ['first', 'second', 'form', 'visible', 'button', 'icon', 'focus', 'texts', 'marks']
@@ -149,7 +151,16 @@ def classify(run, report, clean):
     for who, code in codes.items():
         if code not in ('0', '1', 'alive', 'none'):
             return 'crash', f'{who} copy ended with exit code {int(code):#x}'
-    if report.states.get('second', {}).get('second') == 'alive':
+    # A first copy that ended before the second start leaves that start to
+    # run as the one copy; the session ends with it.
+    first_gone = report.states.get('second', {}).get('first') not in (None, 'alive')
+    if first_gone and codes['second'] == 'alive':
+        codes['second'] = 'none'
+    # To the second start, a failure of the calls it asks by looks like a
+    # copy that does not answer, and starting on its own is its answer then.
+    asking = process == 1 and function in ASKING
+    two_copies = report.states.get('second', {}).get('second') == 'alive' and not first_gone and not asking
+    if two_copies:
         return 'wrong-effect', 'the second start did not hand over: two copies run'
     if 'alive' in codes.values():
         return 'left-behind', 'a copy still runs after the session: ' + ', '.join(
@@ -163,7 +174,7 @@ def classify(run, report, clean):
         return 'wrong-effect', f'the first copy ended at step {ended_at} (exit code {codes["first"]}) with no box'
     if codes['second'] == '1' and not boxes['second'] and not message_box_failed:
         return 'wrong-effect', 'the second start ended with exit code 1 and no box'
-    if report.states.get('second', {}).get('second') == 'alive':
+    if two_copies:
         return 'wrong-effect', 'the second start did not hand over: two copies run'
     excused_icon = function == 'Shell_NotifyIconA' and fired_phase == PHASES[-1]
     if end['icon'] == '1' and not excused_icon:
@@ -186,7 +197,9 @@ def classify(run, report, clean):
             return 'wrong-effect', f'the start-up failure box of the {who} copy, then exit code {codes[who]}'
         if who == 'first':
             return 'startup-reported', ''
-        rest = differences(report, clean, PHASES[PHASES.index('second') + 1:], fields + ['first'])
+        # The first copy was never asked to show its window: it stays as it was.
+        kept = [f for f in fields + ['first'] if f not in ('visible', 'button', 'focus')]
+        rest = differences(report, clean, PHASES[PHASES.index('second') + 1:], kept)
         return ('wrong-effect', 'after the second start\'s failure: ' + rest[0]) if rest else ('startup-reported', '')
     if report.boxes:
         first_box = PHASES.index(report.boxes[0]['phase'])
