@@ -214,6 +214,8 @@ void TForm::VisibilityChanged(bool visible) {
     FOwner.FormVisibilityChanged(*this, visible);
 }
 
+// A box the focus cannot be given to is left to the user's click: the
+// window works on, its texts as they were.
 void TForm::FocusControl(TEdit& edit, bool selectAll) {
     SetFocus(edit.Handle());
     if (selectAll) edit.SelectAll();

@@ -89,6 +89,9 @@ bool AnswerBoxes(int phase) {
         DWORD owner = 0;
         GetWindowThreadProcessId(box, &owner);
         const char* who = owner == first.Info.dwProcessId ? "first" : "second";
+        // A box can be seen before its texts are in place.
+        WaitFor([&] { return !IsWindow(box) || !WindowText(GetDlgItem(box, 0xFFFF)).empty(); },
+                std::chrono::seconds(2));
         std::fprintf(report, "box\t%s\t%s\t%s\t%s\n", kPhaseNames[phase], who, Field(WindowText(box)).c_str(),
                      Field(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
         std::fflush(report);
@@ -121,11 +124,13 @@ bool Settle(int phase, LONG returnsBefore, bool given, bool toEnd, const std::fu
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
         const bool box = AnswerBoxes(phase);
         if (box) firstSince = secondSince = std::chrono::steady_clock::now();
-        const bool firstIdle =
-            !first.Alive() || (WaitingSince(0, firstSince) && (!given || shared->LoopReturns[0] > returnsBefore));
+        // What is done is done once the first copy is back in its loop: a
+        // box its handler raises comes before that, and belongs to this step.
+        const bool firstWaiting = !first.Alive() || WaitingSince(0, firstSince);
+        const bool firstIdle = firstWaiting && (!first.Alive() || !given || shared->LoopReturns[0] > returnsBefore);
         const bool secondIdle = !second.Alive() || WaitingSince(1, secondSince);
         if (!box && !first.Alive() && (toEnd || !second.Alive())) return true;
-        if (!box && !toEnd && (done() || (firstIdle && secondIdle))) return true;
+        if (!box && !toEnd && ((done() && firstWaiting) || (firstIdle && secondIdle))) return true;
         if (std::chrono::steady_clock::now() > end) return false;
         Sleep(5);
     }

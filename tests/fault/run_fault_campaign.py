@@ -40,8 +40,13 @@ into one outcome:
 Excused, as the program cannot do otherwise: a failed NIM_ADD leaves no
 icon (and Wine then shows no task bar, so no button is seen); a failed
 NIM_DELETE leaves the icon; a failed MessageBoxA shows no box; a failed
-(Allow)SetForegroundWindow, which the system may refuse any program,
-leaves the window without the focus. The prefix's locale is en-US, whose separators are the defaults, so a
+(Allow)SetForegroundWindow, which the system may refuse any program, or
+SetFocus leaves the window without the focus, which a click gives back; a
+failed check of the one running copy (its name, its object, the message a
+second start asks by, the search for the copy) leaves the copy to start on
+its own, as every start did before there was one running copy, so two
+copies may run. A first copy that ended after its failure box leaves the
+second start to run as the one copy. The prefix's locale is en-US, whose separators are the defaults, so a
 failed locale query leaves the texts of the clean run.
 
 Exit status 1 when any run is a crash, hang, wrong effect or left behind;
@@ -74,8 +79,12 @@ def phases_of(ending_):
 CONVERSIONS = {'bytes', 'kib'}
 SHOW_HIDE = {'start', 'click1', 'click2', 'esc', 'second'}
 HEAP = {'malloc', 'calloc', 'realloc', '_strdup'}
-# The calls by which a second start asks the running copy to show itself.
-ASKING = {'EnumWindows', 'GetClassNameA', 'SendMessageTimeoutA'}
+# The calls by which a copy makes sure it is the only one, or a second start
+# asks the running copy to show itself. Where one fails, the copy starts on
+# its own, as every start did before there was one running copy: two copies
+# then run, and that is no wrong effect.
+RUNNING_COPY = {'OpenProcessToken', 'GetTokenInformation', 'ConvertSidToStringSidA', 'CreateMutexA',
+                'RegisterWindowMessageA', 'EnumWindows', 'GetClassNameA', 'SendMessageTimeoutA'}
 OUTCOMES = ['startup-reported', 'runs-correctly', 'box-then-correct', 'wrong-effect', 'crash', 'hang', 'left-behind']
 BAD = {'wrong-effect', 'crash', 'hang', 'left-behind'}
 STATE_FIELDS = ['first', 'second', 'form', 'visible', 'button', 'icon', 'focus', 'texts', 'marks']
@@ -156,10 +165,8 @@ def classify(run, report, clean):
     first_gone = report.states.get('second', {}).get('first') not in (None, 'alive')
     if first_gone and codes['second'] == 'alive':
         codes['second'] = 'none'
-    # To the second start, a failure of the calls it asks by looks like a
-    # copy that does not answer, and starting on its own is its answer then.
-    asking = process == 1 and function in ASKING
-    two_copies = report.states.get('second', {}).get('second') == 'alive' and not first_gone and not asking
+    two_copies = (report.states.get('second', {}).get('second') == 'alive' and not first_gone and
+                  function not in RUNNING_COPY)
     if two_copies:
         return 'wrong-effect', 'the second start did not hand over: two copies run'
     if 'alive' in codes.values():
@@ -188,8 +195,8 @@ def classify(run, report, clean):
         fields.remove('icon')  # a failed NIM_ADD leaves no icon, a failed NIM_DELETE the icon
     if function == 'Shell_NotifyIconA' and fired_phase == 'start':
         fields.remove('button')  # Wine shows no task bar while the notification area is empty
-    if function in ('SetForegroundWindow', 'AllowSetForegroundWindow'):
-        fields.remove('focus')  # the system may refuse the foreground to any program
+    if function in ('SetForegroundWindow', 'AllowSetForegroundWindow', 'SetFocus'):
+        fields.remove('focus')  # the system may refuse the foreground to any program; a click gives the focus back
     startup = [b for b in report.boxes if b['caption'] == 'Application Error']
     if startup:
         who = startup[0]['who']
