@@ -38,6 +38,14 @@ const void* FailureAddress(const std::exception& failure) {
     return win32 ? win32->Address() : nullptr;
 }
 
+// A quit posted before the failure (the window closed, its loop's next
+// message not taken) would end the box's own loop at once, unseen. Found or
+// not, the box comes next.
+void DropPendingQuit() noexcept {
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
 // The main form, if it exists, is destroyed on the way, running its OnDestroy.
 void ShowStartupFailure(const std::exception& failure, TApplication* application) {
     if (application) {
@@ -47,6 +55,7 @@ void ShowStartupFailure(const std::exception& failure, TApplication* application
             // The box below is all the program can still do.
         }
     }
+    DropPendingQuit();
     // Each text needs less than the one before it; the failure's own
     // message needs nothing more.
     try {
@@ -125,6 +134,7 @@ void EndOutOfMemory() noexcept {
                 // The box below is all the program can still do.
             }
         }
+        DropPendingQuit();
         MessageBoxA(nullptr, "Out of memory.", kStartupFailureCaption, kStartupFailureStyle);
     }
     ExitProcess(1);

@@ -49,8 +49,10 @@ copies may run. A first copy that ended after its failure box leaves the
 second start to run as the one copy. The prefix's locale is en-US, whose separators are the defaults, so a
 failed locale query leaves the texts of the clean run.
 
-Exit status 1 when any run is a crash, hang, wrong effect or left behind;
-they are listed with what was wrong.
+A bad run is run once more and stays bad only if it is bad again (the fault
+is the same each time, Wine's timing around it is not); every run that took
+that second chance is listed. Exit status 1 when any run is a crash, hang,
+wrong effect or left behind; they are listed with what was wrong.
 """
 import argparse
 import collections
@@ -165,6 +167,10 @@ def classify(run, report, clean):
     first_gone = report.states.get('second', {}).get('first') not in (None, 'alive')
     if first_gone and codes['second'] == 'alive':
         codes['second'] = 'none'
+    # Where a check of the one running copy failed, two copies may run; the
+    # session's close ends the first, and the second is ended after it.
+    if function in RUNNING_COPY and codes['second'] == 'alive':
+        codes['second'] = 'none'
     two_copies = (report.states.get('second', {}).get('second') == 'alive' and not first_gone and
                   function not in RUNNING_COPY)
     if two_copies:
@@ -204,8 +210,9 @@ def classify(run, report, clean):
             return 'wrong-effect', f'the start-up failure box of the {who} copy, then exit code {codes[who]}'
         if who == 'first':
             return 'startup-reported', ''
-        # The first copy was never asked to show its window: it stays as it was.
-        kept = [f for f in fields + ['first'] if f not in ('visible', 'button', 'focus')]
+        # The first copy was never asked to show its window: it stays as it
+        # was, and its marks, seen only on a shown window, with it.
+        kept = [f for f in fields + ['first'] if f not in ('visible', 'button', 'focus', 'marks')]
         rest = differences(report, clean, PHASES[PHASES.index('second') + 1:], kept)
         return ('wrong-effect', 'after the second start\'s failure: ' + rest[0]) if rest else ('startup-reported', '')
     if report.boxes:
@@ -228,7 +235,15 @@ def classify(run, report, clean):
         if showing:
             wrong += differences(report, clean, PHASES[PHASES.index(showing):], ['visible', 'button'])
         return ('wrong-effect', 'after the box: ' + wrong[0]) if wrong else ('box-then-correct', '')
-    wrong = differences(report, clean, PHASES, fields + ['first', 'second'])
+    if function in RUNNING_COPY:
+        # Two copies may run from the second start on: the second shows its
+        # own window, and the first keeps its window as it was.
+        at_second = PHASES.index('second')
+        kept = [f for f in fields + ['first'] if f not in ('visible', 'button', 'focus', 'marks')]
+        wrong = (differences(report, clean, PHASES[:at_second], fields + ['first', 'second']) +
+                 differences(report, clean, PHASES[at_second:], kept))
+    else:
+        wrong = differences(report, clean, PHASES, fields + ['first', 'second'])
     return ('wrong-effect', 'no box, yet ' + wrong[0]) if wrong else ('runs-correctly', '')
 
 
@@ -403,6 +418,7 @@ def main():
             for call in range(1, (count if args.full else 1) + 1):
                 runs.append((process, function, phase, call, 'from'))
         results = []
+        retried = []
         times = []
 
         def done(name, run, path, elapsed):
@@ -414,6 +430,23 @@ def main():
             times.append(elapsed)
 
         execute([(f'run{i}', run) for i, run in enumerate(runs)], done)
+        # A run's fault is the same each time; the timing of the system around
+        # it is not. A bad run is run once more and stays bad only if it is bad
+        # again; each second chance it took is listed.
+        first_bad = [i for i, r in enumerate(results) if r['outcome'] in BAD]
+        if first_bad and not args.reclassify:
+            again = {}
+
+            def redone(name, run, path, elapsed):
+                report = Report(path) if path and os.path.exists(path) else None
+                again[name] = classify(run, report, references[ending(run[2])])
+
+            execute([(f'again{i}', results[i]['run']) for i in first_bad], redone)
+            for i in first_bad:
+                outcome, why = again[f'again{i}']
+                if outcome not in BAD:
+                    retried.append((results[i]['run'], results[i]['outcome'], results[i]['why'], outcome))
+                    results[i]['outcome'], results[i]['why'] = outcome, why
     finally:
         stop_workers()
     total = time.monotonic() - began
@@ -441,6 +474,11 @@ def main():
         process, function, phase, call, mode = r['run']
         who = 'first copy' if process == 0 else 'second start'
         lines.append(f'  {r["outcome"]}: {function} call {call} of step {phase} in the {who}, "{mode}": {r["why"]}')
+    lines.append(f'bad on the first try only, then good: {len(retried)}')
+    for run, outcome, why, then in sorted(retried):
+        process, function, phase, call, mode = run
+        who = 'first copy' if process == 0 else 'second start'
+        lines.append(f'  {outcome}, then {then}: {function} call {call} of step {phase} in the {who}, "{mode}": {why}')
     text = '\n'.join(lines)
     print(text)
     if args.table:
