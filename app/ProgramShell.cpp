@@ -38,24 +38,25 @@ const void* FailureAddress(const std::exception& failure) {
     return win32 ? win32->Address() : nullptr;
 }
 
-// A quit posted before the failure (the window closed, its loop's next
-// message not taken) would end the box's own loop at once, unseen. Found or
-// not, the box comes next.
-void DropPendingQuit() noexcept {
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-}
-
-// The main form, if it exists, is destroyed on the way, running its OnDestroy.
-void ShowStartupFailure(const std::exception& failure, TApplication* application) {
+// Before the box that ends the run: the forms go, their OnDestroy removing
+// the icon, so that no message reaches a window of the program while the
+// box is up. A quit posted before the failure (the window closed, its
+// loop's next message not taken) would end the box's own loop at once,
+// unseen; found or not, the box comes next.
+void EndRunForBox(TApplication* application) noexcept {
     if (application) {
         try {
             application->Terminate();
         } catch (...) {
-            // The box below is all the program can still do.
+            // The box is all the program can still do.
         }
     }
-    DropPendingQuit();
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
+void ShowStartupFailure(const std::exception& failure, TApplication* application) {
+    EndRunForBox(application);
     // Each text needs less than the one before it; the failure's own
     // message needs nothing more.
     try {
@@ -121,20 +122,12 @@ int RunProgram(void (*createForms)(TApplication& application)) {
     return exitCode;
 }
 
-// The forms go first, so that no message reaches a window of the program
-// while the box is up: a handler could need memory again.
+// No handler runs while the box is up: one could need memory again.
 void EndOutOfMemory() noexcept {
     static bool ending = false;
     if (!ending) {
         ending = true;
-        if (gRunning) {
-            try {
-                gRunning->Terminate();
-            } catch (...) {
-                // The box below is all the program can still do.
-            }
-        }
-        DropPendingQuit();
+        EndRunForBox(gRunning);
         MessageBoxA(nullptr, "Out of memory.", kStartupFailureCaption, kStartupFailureStyle);
     }
     ExitProcess(1);

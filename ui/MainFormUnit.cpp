@@ -122,26 +122,34 @@ void TMainForm::KEditClick(TEdit&) { KEdit.SelectAll(); }
 void TMainForm::MEditClick(TEdit&) { MEdit.SelectAll(); }
 void TMainForm::GEditClick(TEdit&) { GEdit.SelectAll(); }
 
-// Minimising hides; a press on the icon toggles, a key selection of it
-// shows and activates, and never hides, for Windows sends it twice for one
-// Enter. Everything then goes on to the form's own handling, minimising
-// excepted.
+// Minimising hides; everything else, the icon's messages among them, goes
+// on to the form's own handling.
 LRESULT TMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE) {
-        SetVisible(false);
-        return 0;
-    }
-    const TNotifyIconEvent event = FTrayIcon ? FTrayIcon->HandleMessage(message, lParam) : neNone;
-    // Hidden under its failure box, the window would leave the box on its
-    // own, and brought to the front it would cover it: while one is up the
-    // icon's events are dropped.
-    if (event != neNone && !FApplication.ShowingFailure()) {
-        if (event == nePress)
-            SetVisible(!Visible());
-        else
-            FApplication.BringMainFormToFront();
+    switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            SetVisible(false);
+            return 0;
+        }
+        break;
+    default:
+        if (FTrayIcon) HandleIconEvent(FTrayIcon->HandleMessage(message, lParam));
+        break;
     }
     return TForm::WndProc(message, wParam, lParam);
+}
+
+// A press on the icon toggles; a key selection shows and activates, and
+// never hides, for Windows sends it twice for one Enter. Hidden under its
+// failure box, the window would leave the box on its own, and brought to
+// the front it would cover it: while one is up the icon's events are
+// dropped.
+void TMainForm::HandleIconEvent(TNotifyIconEvent event) {
+    if (event == neNone || FApplication.ShowingFailure()) return;
+    if (event == nePress)
+        SetVisible(!Visible());
+    else
+        FApplication.BringMainFormToFront();
 }
 
 }  // namespace quantilo

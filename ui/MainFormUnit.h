@@ -52,6 +52,7 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void HandleIconEvent(toolkit::TNotifyIconEvent event);
     toolkit::TApplication& FApplication;
     // Built after the controls they stand for.
     TEditField FBytesField{BytesEdit};
