@@ -17,6 +17,9 @@ print the code in the braced upper-case form Windows Installer writes.
 import sys
 import uuid
 
+# Who the installers and the package managers' manifests name as the publisher.
+PUBLISHER = "Quantilo developers"
+
 NAMESPACE = uuid.UUID("e5971d50-d511-47bf-992b-cfb0e8587aca")
 ARCHITECTURES = ("win64", "win32")
 
