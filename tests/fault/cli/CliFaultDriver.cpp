@@ -77,10 +77,19 @@ struct TConsole {
     HANDLE Output = INVALID_HANDLE_VALUE;
 
     void Open() {
-        if (!GetConsoleWindow()) Check(AllocConsole(), "AllocConsole");
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        Output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             OPEN_EXISTING, 0, nullptr);
+        const auto open = [&] {
+            return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherit, OPEN_EXISTING, 0, nullptr);
+        };
+        Output = open();
+        if (Output == INVALID_HANDLE_VALUE) {
+            // Wine gives a program started without a terminal a console
+            // object that cannot be written; a new one gets a window.
+            FreeConsole();
+            Check(AllocConsole(), "AllocConsole");
+            Output = open();
+        }
         Check(Output != INVALID_HANDLE_VALUE, "CreateFileW(CONOUT$)");
         CONSOLE_SCREEN_BUFFER_INFO info{};
         Check(GetConsoleScreenBufferInfo(Output, &info), "GetConsoleScreenBufferInfo");
@@ -197,7 +206,8 @@ void Run(const std::wstring& program, TShared* shared, const std::vector<std::st
 
     TFeeder feeder;
     TReader outReader, errReader;
-    STARTUPINFOW start{sizeof start};
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
     if (input == "-") {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};

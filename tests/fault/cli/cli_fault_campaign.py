@@ -220,12 +220,20 @@ class WindowsRunner:
         self.own_prefix = 'WINEPREFIX' not in os.environ
         self.env = dict(os.environ, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d',
                         LANG='en_US.UTF-8', LC_ALL='')
-        self.env.pop('DISPLAY', None)
+        # A console of Wine's own needs a window: a virtual display.
+        reader, writer = os.pipe()
+        self.display = subprocess.Popen(['Xvfb', '-displayfd', str(writer), '-screen', '0', '800x600x24',
+                                         '-nolisten', 'tcp'], pass_fds=[writer], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(writer)
+        with os.fdopen(reader) as f:
+            self.env['DISPLAY'] = ':' + f.readline().strip()
         if self.own_prefix:
             self.env['WINEPREFIX'] = os.path.join(scratch, 'prefix')
         self.wine = '/usr/lib/wine/wine64'
         self.server = '/usr/lib/wine/wineserver'
         if self.own_prefix:
+            os.makedirs(self.env['WINEPREFIX'])
             subprocess.run([self.server, '-p'], env=self.env, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
             subprocess.run([self.wine, 'wineboot', '--init'], env=self.env, stdin=subprocess.DEVNULL,
@@ -247,7 +255,8 @@ class WindowsRunner:
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log)
         line = self.proc.stdout.readline()
         if line.strip() != b'ready':
-            sys.exit('cli_fault_driver did not start: %r (see %s)' % (line, log.name))
+            log.close()
+            sys.exit('cli_fault_driver did not start: %r %r' % (line, open(log.name, 'rb').read()[-2000:]))
 
     def close(self):
         self.proc.stdin.close()
@@ -255,6 +264,8 @@ class WindowsRunner:
             self.proc.wait(30)
         except subprocess.TimeoutExpired:
             self.proc.kill()
+        self.display.terminate()
+        self.display.wait()
         if self.own_prefix:
             subprocess.run([self.server, '-k'], env=self.env, stderr=subprocess.DEVNULL)
             subprocess.run([self.server, '-w'], env=self.env, stderr=subprocess.DEVNULL)
