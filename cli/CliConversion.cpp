@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <vector>
 
 #include "engine/NumberSettings.h"
@@ -189,18 +190,9 @@ std::string_view WithoutLineEnd(std::string_view line) {
     return line;
 }
 
-}  // namespace
-
-#ifdef _WIN32
-bool PipeClosed(unsigned long error) {
-    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
-}
-#endif
-
-TBatchEnd RunBatch(int input, int output) {
-    std::vector<char> chunk(kChunkSize);
-    TEntryConverter converter;
-    std::string replies;
+// The batch loop of RunBatch, its buffers given.
+TBatchEnd AnswerLines(int input, int output, std::vector<char>& chunk, TEntryConverter& converter,
+                      std::string& replies) {
     // The start of a line that runs past the end of a chunk, and whether that
     // line has grown past the longest one answered (its CR may still follow).
     std::string partial;
@@ -241,6 +233,28 @@ TBatchEnd RunBatch(int input, int output) {
     else if (!partial.empty())
         AppendReply(converter, partial, replies);
     return WriteAll(output, replies) ? TBatchEnd::Done : TBatchEnd::WriteFailed;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+bool PipeClosed(unsigned long error) {
+    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+#endif
+
+TBatchEnd RunBatch(int input, int output) {
+    std::vector<char> chunk(kChunkSize);
+    TEntryConverter converter;
+    std::string replies;
+    try {
+        return AnswerLines(input, output, chunk, converter, replies);
+    } catch (const std::bad_alloc&) {
+        // Each reply is added whole or not at all: those made stay answered.
+        // Should their write fail too, the memory's failure is the one told.
+        WriteAll(output, replies);
+        throw;
+    }
 }
 
 }  // namespace quantilo::cli

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -131,27 +132,57 @@ std::string Quoted(std::string_view text) {
     return quoted + "'";
 }
 
-// One line to standard output or error. The tool's texts are UTF-8; a
-// Windows console is given them as UTF-16, so that they show whatever its
-// code page (a no-break space among them).
-void WriteLine(std::FILE* stream, const std::string& line) {
 #ifdef _WIN32
-    const HANDLE console = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (GetConsoleMode(console, &mode)) {
+// Why the last write failed where errno cannot say: the console's call.
+char consoleFault[64] = "";
+
+bool ConsoleFailed(const char* call) {
+    std::snprintf(consoleFault, sizeof consoleFault, "%s failed with error %lu", call, GetLastError());
+    return false;
+}
+
+// The console that `stream` writes to, or nullptr: asked once per stream.
+HANDLE ConsoleOf(std::FILE* stream) {
+    static const auto console = [](DWORD which) -> HANDLE {
+        const HANDLE handle = GetStdHandle(which);
+        DWORD mode = 0;
+        // Not a console, or not known to be one: the C library's stream.
+        return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+    };
+    static const HANDLE output = console(STD_OUTPUT_HANDLE);
+    static const HANDLE error = console(STD_ERROR_HANDLE);
+    return stream == stdout ? output : error;
+}
+#endif
+
+// One line to standard output or error; false if it was not all written.
+// The tool's texts are UTF-8; a Windows console is given them as UTF-16, so
+// that they show whatever its code page (a no-break space among them).
+bool WriteLine(std::FILE* stream, const std::string& line) {
+#ifdef _WIN32
+    if (const HANDLE console = ConsoleOf(stream)) {
         const std::string text = line + "\r\n";
         const int size = static_cast<int>(text.size());
         std::wstring wide(static_cast<std::size_t>(size), L'\0');
         const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), size);
+        if (length == 0) return ConsoleFailed("MultiByteToWideChar");
+        if (std::fflush(stream) != 0) return false;  // what the C library holds goes first
         DWORD written = 0;
-        std::fflush(stream);  // after what the C library holds
-        WriteConsoleW(console, wide.data(), static_cast<DWORD>(length), &written, nullptr);
-        return;
+        if (!WriteConsoleW(console, wide.data(), static_cast<DWORD>(length), &written, nullptr))
+            return ConsoleFailed("WriteConsoleW");
+        if (written != static_cast<DWORD>(length)) {
+            std::snprintf(consoleFault, sizeof consoleFault, "WriteConsoleW wrote %lu of %d characters",
+                          written, length);
+            return false;
+        }
+        return true;
     }
 #endif
-    std::fprintf(stream, "%s\n", line.c_str());
+    return std::fprintf(stream, "%s\n", line.c_str()) >= 0;
 }
 
+// A message that cannot be written leaves nothing better to do: the exit
+// status still tells.
 void WriteMessage(const std::string& line) { WriteLine(stderr, line); }
 
 int UsageError(const std::string& message) {
@@ -162,6 +193,10 @@ int UsageError(const std::string& message) {
 
 int WriteError() {
 #ifdef _WIN32
+    if (consoleFault[0] != '\0') {
+        WriteMessage(std::string("quantilo-cli: write error: ") + consoleFault);
+        return 1;
+    }
     // The C runtime reports a pipe closed by its reader as EINVAL.
     if (errno == EINVAL && cli::PipeClosed(_doserrno)) errno = EPIPE;
 #endif
@@ -173,6 +208,12 @@ int WriteError() {
 int FinishOutput() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return WriteError();
     return 0;
+}
+
+// The text on standard output, and the exit status.
+int WriteOutput(const char* text) {
+    if (std::fputs(text, stdout) == EOF) return WriteError();
+    return FinishOutput();
 }
 
 // Why `value` cannot be a separator, or nullptr: it must be one character
@@ -233,16 +274,19 @@ int ConvertOne(std::string_view unitName, std::string_view text) {
     for (int i = 0; i < kUnitCount; ++i) {
         std::string line(kUnits[i].Caption);
         line.resize(kLabelWidth, ' ');
-        WriteLine(stdout, line + converter.Text(i));
+        if (!WriteLine(stdout, line + converter.Text(i))) return WriteError();
     }
     return FinishOutput();
 }
 
 int ConvertBatch() {
 #ifdef _WIN32
-    // Lines are bytes: no CR/LF translation, no end at Ctrl+Z.
-    _setmode(0, _O_BINARY);
-    _setmode(1, _O_BINARY);
+    // Lines are bytes: no CR/LF translation, no end at Ctrl+Z. (Replies go
+    // to the system's handle, past the C runtime's translation.)
+    if (_setmode(0, _O_BINARY) == -1) {
+        WriteMessage(std::string("quantilo-cli: read error: ") + std::strerror(errno));
+        return 1;
+    }
 #endif
     switch (cli::RunBatch(0, 1)) {
     case cli::TBatchEnd::Done: return 0;
@@ -293,8 +337,8 @@ std::optional<int> ReadOptions(int argc, char** argv, TOptions& options) {
             (result == kDecimal ? options.DecimalGiven : options.ThousandsGiven) = optarg;
             break;
         }
-        case kHelp: std::fputs(Usage().c_str(), stdout); return FinishOutput();
-        case kVersion: std::fputs(kVersionLine, stdout); return FinishOutput();
+        case kHelp: return WriteOutput(Usage().c_str());
+        case kVersion: return WriteOutput(kVersionLine);
         default: return UsageError(OptionError(argv[at]));
         }
     }
@@ -342,22 +386,51 @@ int Run(std::vector<std::string> args) {
     return ConvertOperands(options, argc - optind, argv.data() + optind);
 }
 
+// The tool, ended with status 1 when memory runs out: what was answered
+// before stays answered, and the message takes no memory.
+template <typename TBody>
+int ReportingMemoryExhausted(TBody body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        std::fputs("quantilo-cli: memory exhausted\n", stderr);
+        return 1;
+    }
+}
+
+#ifdef _WIN32
+// The command line in UTF-8, or nullopt once a message says why not.
+std::optional<std::vector<std::string>> Utf8Arguments(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(static_cast<std::size_t>(std::max(size, 1)), '\0');
+        if (size == 0 || WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), size, nullptr, nullptr) != size) {
+            std::fprintf(stderr,
+                         "quantilo-cli: cannot read the command line: WideCharToMultiByte failed with error %lu\n",
+                         GetLastError());
+            return std::nullopt;
+        }
+        arg.resize(arg.size() - 1);  // its NUL
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+#endif
+
 }  // namespace
 
 #ifdef _WIN32
 // The command line as UTF-16, never through the ANSI code page, whose
 // best-fit mapping reads characters as others (U+221E as 8, U+2212 as -).
 int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(static_cast<std::size_t>(size), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), size, nullptr, nullptr);
-        arg.resize(arg.size() - 1);  // its NUL
-        args.push_back(std::move(arg));
-    }
-    return Run(std::move(args));
+    return ReportingMemoryExhausted([&] {
+        std::optional<std::vector<std::string>> args = Utf8Arguments(argc, argv);
+        return args ? Run(std::move(*args)) : 1;
+    });
 }
 #else
-int main(int argc, char** argv) { return Run(std::vector<std::string>(argv, argv + argc)); }
+int main(int argc, char** argv) {
+    return ReportingMemoryExhausted([&] { return Run(std::vector<std::string>(argv, argv + argc)); });
+}
 #endif

@@ -48,6 +48,7 @@ import fcntl
 import os
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -85,6 +86,9 @@ def batch_input():
 
 
 BATCH = batch_input()
+# Read a line at a time (on Linux a socket that keeps each line a record
+# of its own), so that replies wait for their write over many reads.
+LINES = b''.join(BATCH.splitlines(keepends=True)[:600])
 CONSOLE_BATCH = b'kib\t1.5\nbytes\t-2048\ngib\tx\n'
 SEPARATORS = ['--decimal=.', '--thousands=,']
 
@@ -107,6 +111,8 @@ SESSIONS = [
     Session('help', ['--help'], 0, first='Usage: quantilo-cli [OPTION]... UNIT TEXT'),
     Session('version', ['--version'], 0),
     Session('batch', ['--batch'] + SEPARATORS, 0, stdin=BATCH, first='ok\t0\t0.00\t0.00\t0.00'),
+    Session('batch-lines', ['--batch'] + SEPARATORS, 0, stdin=LINES, first='ok\t0\t0.00\t0.00\t0.00',
+            platforms='l'),
     Session('batch-closed', ['--batch'] + SEPARATORS, 1, stdin=BATCH, out='closed:1'),
     Session('console', SEPARATORS + ['kib', '1.5'], 0, out='console', first='Bytes  1,536', platforms='w'),
     Session('console-help', ['--help'], 0, out='console', platforms='w'),
@@ -152,7 +158,14 @@ class LinuxRunner:
         if fault:
             env['QUANTILO_FAULT'] = '%s %d %s' % fault
         stdin = subprocess.DEVNULL
-        if session.stdin is not None:
+        if session.stdin is LINES:
+            reader, writer = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+            writer.setsockopt(socket.SOL_SOCKET, 32, 1 << 24)  # SO_SNDBUFFORCE
+            for line in session.stdin.splitlines(keepends=True):
+                writer.send(line)
+            writer.close()
+            stdin = reader.detach()
+        elif session.stdin is not None:
             # All of the input waits in the pipe before the tool starts, so
             # that it reads alike in every run.
             reader, writer = os.pipe()
