@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <new>
 #include <vector>
 
 #include "engine/NumberSettings.h"
@@ -12,6 +11,9 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include <cstdio>
+#include <exception>
 
 #include "engine/AnsiText.h"
 #else
@@ -39,25 +41,43 @@ bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// A conversion the system failed to make: a failure that names the call,
+// never a text.
+class ECallFailed final : public std::exception {
+public:
+    explicit ECallFailed(const char* call) {
+        std::snprintf(FText, sizeof FText, "%s failed with error %lu", call, GetLastError());
+    }
+    const char* what() const noexcept override { return FText; }
+
+private:
+    char FText[64];
+};
+
 // A UTF-8 text in the ANSI code page, or nullopt for a character that has no
 // exact form there or a byte that is no UTF-8.
 std::optional<std::string> AnsiFromUtf8(std::string_view text) {
     const int size = static_cast<int>(text.size());
     const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    if (length <= 0) return std::nullopt;
+    if (length <= 0 && GetLastError() == ERROR_NO_UNICODE_TRANSLATION) return std::nullopt;
+    if (length <= 0) throw ECallFailed("MultiByteToWideChar");
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length) != length)
+        throw ECallFailed("MultiByteToWideChar");
     return AnsiTextOf(wide);
 }
 
 std::string Utf8FromAnsi(std::string_view text) {
+    if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
     std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size)));
-    const int wideLength = static_cast<int>(wide.size());
+    const int wideLength = MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size);
+    if (wideLength <= 0) throw ECallFailed("MultiByteToWideChar");
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) throw ECallFailed("WideCharToMultiByte");
     std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
+    if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr) != length)
+        throw ECallFailed("WideCharToMultiByte");
     return utf8;
 }
 
@@ -249,9 +269,10 @@ TBatchEnd RunBatch(int input, int output) {
     std::string replies;
     try {
         return AnswerLines(input, output, chunk, converter, replies);
-    } catch (const std::bad_alloc&) {
-        // Each reply is added whole or not at all: those made stay answered.
-        // Should their write fail too, the memory's failure is the one told.
+    } catch (...) {
+        // Memory run out, or a conversion the system failed to make: each
+        // reply is added whole or not at all, and those made stay answered.
+        // Should their write fail too, the first failure is the one told.
         WriteAll(output, replies);
         throw;
     }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -36,16 +37,39 @@ std::string UnitNames() {
     return names;
 }
 
+// `text` broken into lines of at most 79 columns at its spaces.
+std::string Wrapped(std::string_view text) {
+    constexpr std::size_t kWidth = 79;
+    std::string lines;
+    std::size_t column = 0;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        if (column > 0 && column + 1 + word.size() > kWidth) {
+            lines += '\n';
+            column = 0;
+        } else if (column > 0) {
+            lines += ' ';
+            ++column;
+        }
+        lines += word;
+        column += word.size();
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    }
+    return lines + '\n';
+}
+
+// The units are named only through the table, so that the help follows it.
 std::string Usage() {
     return "Usage: quantilo-cli [OPTION]... UNIT TEXT\n"
            "  or:  quantilo-cli [OPTION]... --batch\n"
-           "Convert a data size between bytes, KiB, MiB and GiB as the Quantilo window does.\n"
-           "\n"
-           "UNIT is " + UnitNames() + ", in any case; TEXT is read as if typed into\n"
-           "that field, and the four fields are printed.\n"
+           "Convert a data size between the units of the Quantilo window as it does.\n"
+           "\n" +
+           Wrapped("UNIT is " + UnitNames() +
+                   ", in any case; TEXT is read as if typed into that field, and every field is printed.") +
            "\n"
            "      --batch        read lines UNIT<TAB>TEXT from standard input and answer\n"
-           "                       each with one line: ok and the four fields, invalid,\n"
+           "                       each with one line: ok and every field, invalid,\n"
            "                       overflow, or error\n"
            "      --decimal=C    decimal separator C\n"
            "      --thousands=C  thousands separator C (nothing: none)\n"
@@ -56,7 +80,7 @@ std::string Usage() {
            "separator is one character: no control character, digit, sign, blank, e, E,\n"
            "x, X or $, and not the other separator.\n"
            "Exit status: 0 if converted, 1 if TEXT is invalid, the conversion overflows\n"
-           "or output fails, 2 on a usage error.\n";
+           "or input, output or memory fails, 2 on a usage error.\n";
 }
 
 constexpr const char* kVersionLine = "quantilo-cli (Quantilo) " QUANTILO_VERSION "\n";
@@ -386,16 +410,19 @@ int Run(std::vector<std::string> args) {
     return ConvertOperands(options, argc - optind, argv.data() + optind);
 }
 
-// The tool, ended with status 1 when memory runs out: what was answered
-// before stays answered, and the message takes no memory.
+// The tool, ended with status 1 when memory runs out or a conversion of the
+// system's fails (on Windows): what was answered before stays answered, and
+// the message takes no memory.
 template <typename TBody>
-int ReportingMemoryExhausted(TBody body) {
+int ReportingFailures(TBody body) {
     try {
         return body();
     } catch (const std::bad_alloc&) {
         std::fputs("quantilo-cli: memory exhausted\n", stderr);
-        return 1;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "quantilo-cli: %s\n", failure.what());
     }
+    return 1;
 }
 
 #ifdef _WIN32
@@ -424,13 +451,13 @@ std::optional<std::vector<std::string>> Utf8Arguments(int argc, wchar_t** argv) 
 // The command line as UTF-16, never through the ANSI code page, whose
 // best-fit mapping reads characters as others (U+221E as 8, U+2212 as -).
 int wmain(int argc, wchar_t** argv) {
-    return ReportingMemoryExhausted([&] {
+    return ReportingFailures([&] {
         std::optional<std::vector<std::string>> args = Utf8Arguments(argc, argv);
         return args ? Run(std::move(*args)) : 1;
     });
 }
 #else
 int main(int argc, char** argv) {
-    return ReportingMemoryExhausted([&] { return Run(std::vector<std::string>(argv, argv + argc)); });
+    return ReportingFailures([&] { return Run(std::vector<std::string>(argv, argv + argc)); });
 }
 #endif

@@ -51,7 +51,7 @@ constexpr std::uint64_t kDword = 0xFFFFFFFFu;
     FAULT(KERNEL32, GetThreadPriority, 0x7FFFFFFF, ERROR_INVALID_HANDLE) \
     FAULT(KERNEL32, GetStdHandle, kMinusOne, ERROR_INVALID_HANDLE)      \
     FAULT(KERNEL32, MulDiv, kDword, 0)                                  \
-    FAULT(KERNEL32, MultiByteToWideChar, 0, ERROR_NO_UNICODE_TRANSLATION) \
+    FAULT(KERNEL32, MultiByteToWideChar, 0, ERROR_INVALID_PARAMETER)     \
     FAULT(KERNEL32, OpenProcess, 0, ERROR_ACCESS_DENIED)                \
     FAULT(KERNEL32, PeekNamedPipe, 0, ERROR_BROKEN_PIPE)                \
     FAULT(KERNEL32, ReleaseSemaphore, 0, ERROR_TOO_MANY_POSTS)          \

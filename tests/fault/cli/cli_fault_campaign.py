@@ -10,18 +10,20 @@ fails the allocator (malloc, calloc, realloc), read of standard input, write
 to standard output (write1) or error (write2), stdio's writes included, and
 poll. On Windows CLI is quantilo-cli.exe, INJECTOR faultinject.dll and DRIVER
 cli_fault_driver.exe: a copy of the tool that imports the injector is run
-under Wine (WINEPREFIX, or a prefix of its own) by the driver, which gives
-it pipes or its own console, and which fails any call of the injector's
+under Wine, in a prefix and on a virtual display of its own, by the driver,
+which gives it pipes or its own console and fails any call of the injector's
 table that the tool makes.
 
 Sessions: one conversion in every form of arguments the help shows, an
-invalid text, an overflow, two usage errors, --help, --version, --batch over
-a pipe with thousands of lines, the batch into a pipe whose reader goes away
-after its first line, and on Windows output and messages to a console. A
-clean run of each counts the calls; then each call is failed once, and each
-function from a call on: every call where a function makes at most 40 in a
-session, else the first 20, the last 10 and 10 between (--full: every call).
-"from" is tried from the first call, the middle one and the last.
+invalid text, an overflow, two usage errors, the locale's separators (on
+Windows a no-break space), --help, --version, --batch over a pipe with
+thousands of lines (and on Linux from a socket a line at a time), the batch
+into a pipe whose reader goes away after its first line, and on Windows
+output and messages to a console. A clean run of each counts the calls;
+then each call is failed once, and each function from a call on: every call
+where a function makes at most 40 in a session, else the first 20, the last
+10 and 10 between (--full: every call). "from" is tried from the first call,
+the middle one and the last.
 
 Outcomes of a run:
   answered       what the clean run printed and its exit status
@@ -103,7 +105,7 @@ SESSIONS = [
     Session('convert', SEPARATORS + ['kib', '1.5'], 0, first='Bytes  1,536'),
     Session('next-word', ['--decimal', ',', '--thou', '.', 'kib', '1,5'], 0, first='Bytes  1.536'),
     Session('dashes', SEPARATORS + ['--', 'bytes', '-1536'], 0, first='Bytes  -1536'),
-    Session('locale', ['mib', '1'], 0),
+    Session('locale', ['bytes', '1048576'], 0),
     Session('invalid', ['--decimal=.', 'kib', '1,5x'], 1),
     Session('overflow', ['kib', '1e4930'], 1),
     Session('usage', ['parsecs', '1'], 2),
@@ -230,9 +232,8 @@ def windows_path(path):
 class WindowsRunner:
     def __init__(self, cli, injector, driver, scratch):
         self.scratch = scratch
-        self.own_prefix = 'WINEPREFIX' not in os.environ
         self.env = dict(os.environ, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d',
-                        LANG='en_US.UTF-8', LC_ALL='')
+                        LANG='en_US.UTF-8', LC_ALL='', WINEPREFIX=os.path.join(scratch, 'prefix'))
         # A console of Wine's own needs a window: a virtual display.
         reader, writer = os.pipe()
         self.display = subprocess.Popen(['Xvfb', '-displayfd', str(writer), '-screen', '0', '800x600x24',
@@ -241,16 +242,23 @@ class WindowsRunner:
         os.close(writer)
         with os.fdopen(reader) as f:
             self.env['DISPLAY'] = ':' + f.readline().strip()
-        if self.own_prefix:
-            self.env['WINEPREFIX'] = os.path.join(scratch, 'prefix')
         self.wine = '/usr/lib/wine/wine64'
         self.server = '/usr/lib/wine/wineserver'
-        if self.own_prefix:
-            os.makedirs(self.env['WINEPREFIX'])
-            subprocess.run([self.server, '-p'], env=self.env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-            subprocess.run([self.wine, 'wineboot', '--init'], env=self.env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        quiet = dict(env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.makedirs(self.env['WINEPREFIX'])
+        subprocess.run([self.server, '-p'], check=True, **quiet)
+        subprocess.run([self.wine, 'wineboot', '--init'], **quiet)
+        # A crash ends the process with its exception's code: no debugger.
+        crash = os.path.join(scratch, 'crash.reg')
+        with open(crash, 'w') as f:
+            f.write('REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]\n'
+                    '"Debugger"=-\n"Auto"="0"\n\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\n'
+                    '"ShowCrashDialog"=dword:00000000\n')
+        subprocess.run([self.wine, 'regedit', '/S', windows_path(crash)], **quiet)
+        # A thousands separator beyond ASCII, so that the fields' texts go
+        # from the ANSI code page back to UTF-8.
+        subprocess.run([self.wine, 'reg', 'add', 'HKCU\\Control Panel\\International', '/v', 'sThousand', '/t',
+                        'REG_SZ', '/d', '\u00a0', '/f'], check=True, **quiet)
         folder = os.path.join(scratch, 'bin')
         os.makedirs(folder)
         self.copy = os.path.join(folder, 'quantilo-cli.exe')
@@ -277,11 +285,13 @@ class WindowsRunner:
             self.proc.wait(30)
         except subprocess.TimeoutExpired:
             self.proc.kill()
+        subprocess.run([self.server, '-k'], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run([self.server, '-w'], env=self.env, stderr=subprocess.DEVNULL)
+        # The server's socket folder, named after the prefix's device and inode.
+        info = os.stat(self.env['WINEPREFIX'])
+        shutil.rmtree('/tmp/.wine-%d/server-%x-%x' % (os.getuid(), info.st_dev, info.st_ino), ignore_errors=True)
         self.display.terminate()
         self.display.wait()
-        if self.own_prefix:
-            subprocess.run([self.server, '-k'], env=self.env, stderr=subprocess.DEVNULL)
-            subprocess.run([self.server, '-w'], env=self.env, stderr=subprocess.DEVNULL)
 
     def run(self, session, fault):
         with self.lock:
@@ -389,6 +399,8 @@ def group(platform, function):
 
 
 def main():
+    # Ended from outside (CTest's time-out), the campaign still ends what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--workers', type=int, default=2)
     parser.add_argument('--table', help='also write the outcome table to this file')
