@@ -153,38 +153,29 @@ struct TReader {
     void Finish() { Thread.join(); }
 };
 
-// A file fed into a pipe on a thread of its own, its end closed after it.
+// A file fed into a pipe on a thread of its own, its end closed after it
+// (or once the tool has gone: the write then fails).
 struct TFeeder {
-    HANDLE Read = nullptr, Write = nullptr, Thread = nullptr;
-    std::string Path;
-    static DWORD WINAPI Feed(void* self) {
-        auto* feeder = static_cast<TFeeder*>(self);
-        std::FILE* file = std::fopen(feeder->Path.c_str(), "rb");
-        char buffer[1 << 14];
-        std::size_t got = 0;
-        while (file && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            DWORD written = 0;
-            if (!WriteFile(feeder->Write, buffer, static_cast<DWORD>(got), &written, nullptr)) break;
-        }
-        if (file) std::fclose(file);
-        CloseHandle(feeder->Write);
-        return 0;
-    }
+    HANDLE Read = nullptr, Write = nullptr;
+    std::thread Thread;
     void Start(const std::string& path) {
-        Path = path;
         SECURITY_ATTRIBUTES plain{sizeof plain, nullptr, FALSE};
         Check(CreatePipe(&Read, &Write, &plain, 1 << 16), "CreatePipe");
         Inheritable(Read);
-        Thread = CreateThread(nullptr, 0, Feed, this, 0, nullptr);
-        Check(Thread != nullptr, "CreateThread");
+        Thread = std::thread([this, path] {
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            char buffer[1 << 14];
+            std::size_t got = 0;
+            while (file && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+                DWORD written = 0;
+                if (!WriteFile(Write, buffer, static_cast<DWORD>(got), &written, nullptr)) break;
+            }
+            if (file) std::fclose(file);
+            CloseHandle(Write);
+        });
     }
     void AfterStart() { CloseHandle(Read); }
-    // A tool that ended before it read all of its input leaves the write
-    // waiting: Wine does not end it when the pipe's last reader goes.
-    void Finish() {
-        while (WaitForSingleObject(Thread, 100) == WAIT_TIMEOUT) CancelSynchronousIo(Thread);
-        CloseHandle(Thread);
-    }
+    void Finish() { Thread.join(); }
 };
 
 void Save(const std::string& path, const std::string& data) {
