@@ -445,12 +445,34 @@ std::optional<std::vector<std::string>> Utf8Arguments(int argc, wchar_t** argv) 
 }
 #endif
 
+#ifdef _WIN32
+bool mainStarted = false;
+#endif
+
 }  // namespace
 
 #ifdef _WIN32
+// The C runtime's start copies the command line and the environment with
+// malloc and uses what it got unchecked: before wmain, memory that runs out
+// ends the tool here, with status 1. From wmain on, a failure is the
+// callers' to handle (operator new's bad_alloc among them).
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" void* __wrap_malloc(std::size_t size) {
+    void* const block = __real_malloc(size);
+    if (!block && size > 0 && !mainStarted) {
+        static constexpr char kMessage[] = "quantilo-cli: memory exhausted\r\n";
+        DWORD written = 0;
+        // Nothing is left to do should the message fail too.
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), kMessage, sizeof kMessage - 1, &written, nullptr);
+        ExitProcess(1);
+    }
+    return block;
+}
+
 // The command line as UTF-16, never through the ANSI code page, whose
 // best-fit mapping reads characters as others (U+221E as 8, U+2212 as -).
 int wmain(int argc, wchar_t** argv) {
+    mainStarted = true;
     return ReportingFailures([&] {
         std::optional<std::vector<std::string>> args = Utf8Arguments(argc, argv);
         return args ? Run(std::move(*args)) : 1;

@@ -23,7 +23,11 @@ output and messages to a console. A clean run of each counts the calls;
 then each call is failed once, and each function from a call on: every call
 where a function makes at most 40 in a session, else the first 20, the last
 10 and 10 between (--full: every call). "from" is tried from the first call,
-the middle one and the last.
+the middle one and the last. On Windows, where a run takes half a second,
+this holds for the tool's own input, output and conversion calls; the
+others (the heap, the C runtime's start and end), made alike in every
+session, fail once at their first, middle and last call and from their
+first, unless --full. Each Windows worker has a prefix of its own.
 
 Outcomes of a run:
   answered       what the clean run printed and its exit status
@@ -129,6 +133,15 @@ MESSAGE_WRITES = {
     'windows': {'GetStdHandle', 'GetConsoleMode', 'MultiByteToWideChar', 'WriteConsoleW', 'fflush', 'fprintf',
                 'vfprintf', 'fputs', 'fputc', 'fwrite'},
 }
+
+
+# On Windows, the calls of the tool's own input, output and conversions; of
+# the others (the heap, the C runtime's start and end), made alike in every
+# session, each is failed once at its first, middle and last call and from
+# its first, unless --full.
+TOOL_CALLS = {'WriteConsoleW', 'MultiByteToWideChar', 'WideCharToMultiByte', 'WriteFile', 'PeekNamedPipe',
+              'GetFileType', 'GetConsoleMode', 'GetStdHandle', 'GetLocaleInfoW', '_read', '_setmode',
+              '_get_osfhandle', 'fputs', 'fputc', 'fprintf', 'vfprintf', 'fwrite', 'fflush'}
 
 
 class Result:
@@ -311,13 +324,41 @@ class WindowsRunner:
             self.proc.stdin.flush()
             answer = self.proc.stdout.readline().decode().rstrip('\r\n').split('\t')
         if not answer or answer[0] != 'done':
-            sys.exit('cli_fault_driver gave %r' % answer)
+            log = open(os.path.join(self.scratch, 'driver.log'), 'rb').read()[-2000:]
+            sys.exit('cli_fault_driver gave %r running %s with %s; its log: %r' % (answer, session.name, fault, log))
         out = open(os.path.join(folder, 'out'), 'rb').read()
         err = open(os.path.join(folder, 'err'), 'rb').read()
         shutil.rmtree(folder)
         calls = dict(item.split('=', 1) for item in answer[4:])
         return Result(int(answer[1]), out, err, int(answer[2]), answer[3] == '1',
                       {name: int(count) for name, count in calls.items()})
+
+
+class WindowsPool:
+    """Workers of their own prefix each: the injector's plan is one named
+    memory per Wine session, so a prefix runs one session at a time."""
+
+    def __init__(self, files, scratch, workers):
+        folders = [os.path.join(scratch, 'worker-%d' % i) for i in range(workers)]
+        for folder in folders:
+            os.makedirs(folder)
+        with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+            self.runners = list(pool.map(lambda folder: WindowsRunner(*files, scratch=folder), folders))
+        self.free = list(self.runners)
+        self.lock = threading.Lock()
+
+    def close(self):
+        for runner in self.runners:
+            runner.close()
+
+    def run(self, session, fault):
+        with self.lock:
+            runner = self.free.pop()
+        try:
+            return runner.run(session, fault)
+        finally:
+            with self.lock:
+                self.free.append(runner)
 
 
 def quote(arg):
@@ -406,6 +447,7 @@ def main():
     parser.add_argument('--table', help='also write the outcome table to this file')
     parser.add_argument('--only', help='only these functions, comma-separated')
     parser.add_argument('--full', action='store_true', help='fail every call once')
+    parser.add_argument('--verbose', action='store_true', help='the calls and runs of each session')
     parser.add_argument('platform', choices=['linux', 'windows'])
     parser.add_argument('files', nargs='+')
     args = parser.parse_args()
@@ -415,8 +457,7 @@ def main():
         if args.platform == 'linux':
             runner = LinuxRunner(*args.files, scratch=scratch)
         else:
-            runner = WindowsRunner(*args.files, scratch=scratch)
-            args.workers = 1
+            runner = WindowsPool(args.files, scratch, args.workers)
         try:
             return campaign(args, runner, began)
         finally:
@@ -441,13 +482,19 @@ def campaign(args, runner, began):
             problems.append('%s: the clean run gave status %s, first line %r' % (session.name, clean.status, first))
         if (again.status, again.out, again.err) != (clean.status, clean.out, clean.err):
             problems.append('%s: two clean runs differ' % session.name)
+        planned = len(plan)
         for function, count in sorted(clean.calls.items()):
             if count == 0 or (only and function not in only):
                 continue
-            for call in calls_to_fail(count, args.full):
+            own = args.full or args.platform == 'linux' or function in TOOL_CALLS
+            for call in calls_to_fail(count, args.full) if own else from_calls(count):
                 plan.append((session, (function, call, 'once')))
-            for call in from_calls(count):
+            for call in from_calls(count) if own else [1]:
                 plan.append((session, (function, call, 'from')))
+        if args.verbose:
+            called = [count for count in clean.calls.values() if count]
+            print('%s: %d calls of %d functions, %d runs' % (session.name, sum(called), len(called),
+                                                          len(plan) - planned), flush=True)
     for problem in problems:
         print('FAIL: ' + problem)
     if problems:
