@@ -202,7 +202,9 @@ bool WriteLine(std::FILE* stream, const std::string& line) {
         return true;
     }
 #endif
-    return std::fprintf(stream, "%s\n", line.c_str()) >= 0;
+    // fputs, not fprintf: MinGW's fprintf writes a character at a time and
+    // does not tell when one of them fails.
+    return std::fputs(line.c_str(), stream) != EOF && std::fputc('\n', stream) != EOF;
 }
 
 // A message that cannot be written leaves nothing better to do: the exit
@@ -420,7 +422,9 @@ int ReportingFailures(TBody body) {
     } catch (const std::bad_alloc&) {
         std::fputs("quantilo-cli: memory exhausted\n", stderr);
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "quantilo-cli: %s\n", failure.what());
+        std::fputs("quantilo-cli: ", stderr);
+        std::fputs(failure.what(), stderr);
+        std::fputc('\n', stderr);
     }
     return 1;
 }
@@ -433,9 +437,7 @@ std::optional<std::vector<std::string>> Utf8Arguments(int argc, wchar_t** argv) 
         const int size = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
         std::string arg(static_cast<std::size_t>(std::max(size, 1)), '\0');
         if (size == 0 || WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), size, nullptr, nullptr) != size) {
-            std::fprintf(stderr,
-                         "quantilo-cli: cannot read the command line: WideCharToMultiByte failed with error %lu\n",
-                         GetLastError());
+            std::fprintf(stderr, "quantilo-cli: WideCharToMultiByte failed with error %lu\n", GetLastError());
             return std::nullopt;
         }
         arg.resize(arg.size() - 1);  // its NUL
@@ -452,21 +454,29 @@ bool mainStarted = false;
 }  // namespace
 
 #ifdef _WIN32
-// The C runtime's start copies the command line and the environment with
-// malloc and uses what it got unchecked: before wmain, memory that runs out
-// ends the tool here, with status 1. From wmain on, a failure is the
-// callers' to handle (operator new's bad_alloc among them).
+// The C runtime's start (the command line's and the environment's copies,
+// the exit handlers' table) takes memory and uses what it got unchecked:
+// before wmain, memory that runs out ends the tool here, with status 1. From
+// wmain on, a failure is the callers' to handle (operator new's bad_alloc
+// among them).
+static void* StartingWith(void* block) {
+    if (block || mainStarted) return block;
+    static constexpr char kMessage[] = "quantilo-cli: memory exhausted\r\n";
+    DWORD written = 0;
+    // Nothing is left to do should the message fail too.
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kMessage, sizeof kMessage - 1, &written, nullptr);
+    ExitProcess(1);
+}
+
 extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size) {
-    void* const block = __real_malloc(size);
-    if (!block && size > 0 && !mainStarted) {
-        static constexpr char kMessage[] = "quantilo-cli: memory exhausted\r\n";
-        DWORD written = 0;
-        // Nothing is left to do should the message fail too.
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), kMessage, sizeof kMessage - 1, &written, nullptr);
-        ExitProcess(1);
-    }
-    return block;
+extern "C" void* __real_calloc(std::size_t count, std::size_t size);
+extern "C" void* __real_realloc(void* block, std::size_t size);
+extern "C" void* __wrap_malloc(std::size_t size) { return StartingWith(__real_malloc(size)); }
+extern "C" void* __wrap_calloc(std::size_t count, std::size_t size) {
+    return StartingWith(__real_calloc(count, size));
+}
+extern "C" void* __wrap_realloc(void* block, std::size_t size) {
+    return size == 0 ? __real_realloc(block, size) : StartingWith(__real_realloc(block, size));
 }
 
 // The command line as UTF-16, never through the ANSI code page, whose
