@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""package_manifests.py DIST RELEASES_URL: the winget and Scoop manifests of
-the release in DIST, written into DIST.
+"""package_manifests.py DIST: the winget and Scoop manifests of the release
+in DIST, written into DIST.
 
 Every hash is read from DIST/SHA256SUMS, so that each stands beside the file
-it was made from; every address is made from RELEASES_URL, where releases are
-published in GitHub's layout: a release's files at RELEASES_URL/download/
+it was made from; every address is made from one setting, the environment's
+QUANTILO_RELEASES_URL (else DEFAULT_RELEASES_URL): where releases are
+published, in GitHub's layout, a release's files at RELEASES_URL/download/
 vVERSION/, the newest release's at RELEASES_URL/latest/download/. The version
 is the project's VERSION in CMakeLists.txt, the release date the commit's
 (SOURCE_DATE_EPOCH), the codes and the publisher those of installer_codes.py.
@@ -24,6 +25,7 @@ from pathlib import Path
 import installer_codes
 
 SOURCE = Path(__file__).resolve().parents[1]
+DEFAULT_RELEASES_URL = "https://github.com/quantilo/quantilo/releases"
 
 PACKAGE_IDENTIFIER = "Quantilo.Quantilo"
 MANIFEST_VERSION = "1.12.0"
@@ -52,6 +54,10 @@ def project_version() -> str:
     return re.search(r"^project\(Quantilo VERSION (\d+\.\d+\.\d+)", cmake, re.M).group(1)
 
 
+def releases_url() -> str:
+    return os.environ.get("QUANTILO_RELEASES_URL") or DEFAULT_RELEASES_URL
+
+
 def read_sums(path: Path) -> dict[str, str]:
     """The hashes of SHA256SUMS by file name, as sha256sum writes them."""
     sums = {}
@@ -76,9 +82,15 @@ class Release:
         self.releases_url = releases_url.rstrip("/")
         self.date = time.strftime("%Y-%m-%d", time.gmtime(date))
 
+    def name(self, platform: str, kind: str) -> str:
+        return f"quantilo-{self.version}-{platform}.{kind}"
+
+    def has(self, platform: str, kind: str) -> bool:
+        return self.name(platform, kind) in self.sums
+
     def download(self, platform: str, kind: str) -> tuple[str, str]:
         """The address and hash of one download of this release."""
-        name = f"quantilo-{self.version}-{platform}.{kind}"
+        name = self.name(platform, kind)
         if name not in self.sums:
             raise SystemExit(f"package_manifests.py: SHA256SUMS lists no {name}")
         return f"{self.releases_url}/download/v{self.version}/{name}", self.sums[name]
@@ -88,7 +100,11 @@ def winget(release: Release) -> dict[str, dict]:
     common = {"PackageIdentifier": PACKAGE_IDENTIFIER, "PackageVersion": release.version}
     tail = {"ManifestVersion": MANIFEST_VERSION}
     installers = []
+    # The installer packages where the release has them (a release made before
+    # they were has only the zips).
     for platform, (architecture, _) in WINDOWS.items():
+        if not release.has(platform, "msi"):
+            continue
         url, sha256 = release.download(platform, "msi")
         product = installer_codes.product_code(release.version, platform)
         installers.append({
@@ -175,20 +191,20 @@ def write_yaml(path: Path, manifest: dict) -> None:
 
 
 def main() -> int:
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    dist, releases_url = Path(sys.argv[1]), sys.argv[2]
-    if not re.fullmatch(r"https://[^\s/$]+(/[^\s$]*)?", releases_url):
-        print(f"package_manifests.py: {releases_url!r}: not an https address without '$'",
-              file=sys.stderr)
+    dist, url = Path(sys.argv[1]), releases_url()
+    if not re.fullmatch(r"https://[^\s/$?#]+(/[^\s$?#]*)?", url):
+        print(f"package_manifests.py: QUANTILO_RELEASES_URL {url!r}: not an https address"
+              " without '$', '?' or '#'", file=sys.stderr)
         return 2
     date = os.environ.get("SOURCE_DATE_EPOCH", "")
     if not date.isdigit():
         print("package_manifests.py: SOURCE_DATE_EPOCH must be set to the commit's time",
               file=sys.stderr)
         return 2
-    release = Release(read_sums(dist / "SHA256SUMS"), releases_url, project_version(), int(date))
+    release = Release(read_sums(dist / "SHA256SUMS"), url, project_version(), int(date))
     names = winget_file_names()
     for kind, manifest in winget(release).items():
         write_yaml(dist / names[kind], manifest)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""package_manifests_check.py DIST RELEASES_URL: the winget and Scoop manifests
-in DIST against the package managers' published rules and against the release.
+"""package_manifests_check.py DIST [RELEASES_URL]: the winget and Scoop
+manifests in DIST against the package managers' published rules and against
+the release (published at RELEASES_URL, by default tools/release's).
 
 winget: the rules of its 1.12.0 schemas (version, defaultLocale, installer:
 required fields, types, patterns, enumerations, lengths, unknown fields) and
@@ -14,8 +15,8 @@ it, .exe for portables, their command aliases unique; no two addresses with
 one hash. Scoop: the rules of its manifest schema, and its autoupdate and
 checkver worked as Scoop works them, on the release's SHA256SUMS.
 
-The release: each address is RELEASES_URL/download/vVERSION/ and the file's
-name, the file of the architecture and type it stands for; each hash is the
+The release: an installer for each Windows download SHA256SUMS lists; each
+address is RELEASES_URL/download/vVERSION/ and the file's name, the file of the architecture and type it stands for; each hash is the
 one SHA256SUMS gives that file, and the file's own where the file is in DIST;
 the codes and publisher are installer_codes.py's, and where an MSI is in DIST,
 its own; the programs and aliases are those of the zip. The YAML is read with
@@ -38,6 +39,7 @@ from urllib.parse import urlsplit
 SOURCE = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(SOURCE / "tools"))
 import installer_codes  # noqa: E402
+import package_manifests  # noqa: E402
 
 failures: list[str] = []
 
@@ -766,7 +768,10 @@ def check_winget_release(release: Release, manifests: dict[str, dict]) -> None:
             names = zip_names(path)
             check(names is None or set(files) <= set(names),
                   f"{where}: {name} holds {names}, not {sorted(files)}")
-    expected = sorted((platform, kind) for platform in WINDOWS for kind in ("wix", "zip"))
+    # Every Windows download of the release, and nothing else.
+    expected = sorted((platform, kind) for platform in WINDOWS
+                      for kind, suffix in (("wix", "msi"), ("zip", "zip"))
+                      if f"quantilo-{release.version}-{platform}.{suffix}" in release.sums)
     check(sorted(seen) == expected, f"winget: installers {sorted(seen)}, not {expected}")
 
 
@@ -811,10 +816,11 @@ def read_winget(dist: Path) -> dict[str, dict]:
 
 
 def main() -> int:
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (2, 3):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    dist, releases_url = Path(sys.argv[1]), sys.argv[2]
+    dist = Path(sys.argv[1])
+    releases_url = sys.argv[2] if len(sys.argv) == 3 else package_manifests.releases_url()
     release = Release(dist, releases_url)
 
     manifests = read_winget(dist)

@@ -58,8 +58,9 @@ def main() -> int:
         dist = Path(scratch, "dist")
         dist.mkdir()
         stand_in_release(dist)
-        subprocess.run([sys.executable, str(GENERATOR), str(dist), RELEASES], check=True,
-                       env=dict(os.environ, SOURCE_DATE_EPOCH=COMMIT_TIME))
+        subprocess.run([sys.executable, str(GENERATOR), str(dist)], check=True,
+                       env=dict(os.environ, SOURCE_DATE_EPOCH=COMMIT_TIME,
+                                QUANTILO_RELEASES_URL=RELEASES))
         good = run_check(dist)
         print(good.stdout, end="")
         if good.returncode != 0:
