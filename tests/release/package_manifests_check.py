@@ -31,7 +31,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import zipfile
 from pathlib import Path, PureWindowsPath
 from urllib.parse import urlsplit
@@ -693,10 +692,9 @@ def zip_names(path: Path | None) -> list[str] | None:
 
 
 def msi_properties(path: Path) -> dict[str, str]:
-    with tempfile.TemporaryDirectory() as scratch:
-        subprocess.run(["msiinfo", "export", "-o", f"{scratch}/Property.idt", str(path),
-                        "Property"], check=True, capture_output=True)
-        rows = Path(scratch, "Property.idt").read_text(errors="replace").splitlines()[3:]
+    """The Property table, as msiinfo exports it: names, types, key, then rows."""
+    rows = subprocess.run(["msiinfo", "export", str(path), "Property"], check=True,
+                          capture_output=True, text=True, errors="replace").stdout.splitlines()[3:]
     return dict(row.split("\t", 1) for row in rows if "\t" in row)
 
 
