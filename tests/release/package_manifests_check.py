@@ -610,10 +610,16 @@ def check_scoop_updates(manifest: dict, sums_text: str, version: str) -> None:
     checkver finds this version, autoupdate to it gives this manifest's
     addresses and hashes."""
     checkver = manifest.get("checkver", {})
-    regex = checkver if isinstance(checkver, str) else checkver.get("regex", checkver.get("re"))
+    # A checkver that is only a regex reads the homepage.
+    if isinstance(checkver, str):
+        checkver = {"regex": checkver, "url": manifest.get("homepage")}
+    regex = checkver.get("regex", checkver.get("re"))
     found = re.search(regex, sums_text) if is_regex(regex) else None
-    check(found is not None and (found.groupdict().get("version") or found.group(1)) == version,
-          f"scoop: checkver finds {found and found.group(0)!r} in SHA256SUMS, not {version}")
+    # Scoop takes the group named version, else the first.
+    found_version = found and (found.groupdict().get("version")
+                               or (found.group(1) if found.re.groups else None))
+    check(found_version == version,
+          f"scoop: checkver finds {found_version!r} in SHA256SUMS, not {version}")
     check(str(checkver.get("url", "")).endswith("/SHA256SUMS"),
           f"scoop: checkver reads {checkver.get('url')}, not a SHA256SUMS")
     autoupdate = manifest.get("autoupdate", {})
@@ -633,7 +639,8 @@ def check_scoop_updates(manifest: dict, sums_text: str, version: str) -> None:
                                    {"$sha256": "([a-fA-F0-9]{64})"}, escape=False)
         pattern = scoop_substitute(pattern, variables, escape=True)
         found = re.search(pattern, sums_text) if is_regex(pattern) else None
-        check(found is not None and found.group(1).lower() == str(arch.get("hash")).lower(),
+        check(found is not None and found.re.groups > 0
+              and str(found.group(1)).lower() == str(arch.get("hash")).lower(),
               f"{where}: finds {found and found.group(1)} in SHA256SUMS for {basename}, "
               f"not {arch.get('hash')}")
 
@@ -664,7 +671,8 @@ def read_sums(text: str) -> dict[str, str]:
 class Release:
     def __init__(self, dist: Path, releases_url: str):
         self.dist, self.version = dist, project_version()
-        self.folder = f"{releases_url.rstrip('/')}/download/v{self.version}/"
+        self.releases_url = releases_url.rstrip("/")
+        self.folder = f"{self.releases_url}/download/v{self.version}/"
         self.sums_text = (dist / "SHA256SUMS").read_text()
         self.sums = read_sums(self.sums_text)
         self.checked_files: list[str] = []
@@ -789,6 +797,12 @@ def check_scoop_release(release: Release, manifest: dict) -> None:
             check(program in names, f"scoop {bits}: bin {program} is not in {name}")
         for shortcut in scoop_arch(manifest, manifest, bits, "shortcuts") or []:
             check(shortcut[0] in names, f"scoop {bits}: shortcut to {shortcut[0]}, not in {name}")
+    checkver = manifest.get("checkver")
+    newest = f"{release.releases_url}/latest/download/SHA256SUMS"
+    check(isinstance(checkver, dict) and checkver.get("url") == newest,
+          f"scoop: checkver reads {checkver}, not {newest}")
+    check(manifest.get("homepage") == release.releases_url,
+          f"scoop: homepage {manifest.get('homepage')}, not {release.releases_url}")
     check(manifest.get("bin") == "quantilo-cli.exe", f"scoop: bin {manifest.get('bin')!r}")
     check(manifest.get("shortcuts") == [["Quantilo.exe", "Quantilo"]],
           f"scoop: shortcuts {manifest.get('shortcuts')}")

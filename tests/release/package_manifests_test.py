@@ -95,6 +95,7 @@ def main() -> int:
             (SCOOP, "$version-win32.zip", "$version-win64.zip", "autoupdate 32bit: to"),
             (SCOOP, "$baseurl/SHA256SUMS", "$baseurl/SHA512SUMS", "not the release's SHA256SUMS"),
             (SCOOP, r"([\\d.]+)-win64", r"([\\d]+)-win64", "checkver finds"),
+            (SCOOP, "latest/download/SHA256SUMS", "download/v1/SHA256SUMS", "checkver reads"),
             (SCOOP, '"Quantilo.exe"', '"Quantilo64.exe"', "shortcut to Quantilo64.exe"),
             (SCOOP, "    \"version\"", "\t\"version\"", "four spaces"),
         ]
