@@ -39,6 +39,12 @@ Outcomes of a run:
                  input chunks read before the chunk the failure fell in
   message-lost   as reported, or the clean status, but without the message,
                  where the call failed is one of writing that message
+  locale-default a failed query of the regional settings (Windows): the
+                 clean answer with the default thousands separator
+  known-crash    not mended (Windows): the threads library's set-up before
+                 the tool's first line aborts or crashes where TlsAlloc,
+                 TlsSetValue, DuplicateHandle, calloc or realloc fails; a
+                 run with no output at all. Listed; bad with --strict
   wrong          anything else: exit 0 with an answer missing or changed,
                  status 1 with no message naming the failure, an output not
                  the clean one's beginning, replies lost
@@ -64,9 +70,14 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
-GOOD = ['answered', 'not-reached', 'reported', 'message-lost']
+GOOD = ['answered', 'not-reached', 'reported', 'message-lost', 'locale-default']
 BAD = ['wrong', 'crash', 'hang']
-OUTCOMES = GOOD + BAD
+# Not mended: on Windows the threads library's set-up, before the tool's
+# first line runs, aborts or crashes where one of these calls fails. Shown
+# apart, and bad with --strict.
+KNOWN = 'known-crash'
+RUNTIME_START = {'TlsAlloc', 'TlsSetValue', 'DuplicateHandle', 'calloc', 'realloc'}
+OUTCOMES = GOOD + [KNOWN] + BAD
 DEADLINE = 20
 EVERY_CALL = 40
 
@@ -384,6 +395,8 @@ def classify(platform, session, clean, run, fault):
     if platform == 'linux' and run.status < 0:
         return 'crash', 'killed by signal %d' % -run.status
     if run.status not in (0, 1, 2):
+        if platform == 'windows' and fault and fault[0] in RUNTIME_START and not run.out and not run.err:
+            return KNOWN, 'exit status %#x before any output' % run.status
         return 'crash', 'exit status %#x' % run.status
     same = run.status == clean.status and run.out == clean.out and run.err == clean.err
     if not run.fired:
@@ -391,6 +404,10 @@ def classify(platform, session, clean, run, fault):
     if same:
         return 'answered', ''
     out, want = lines_of(run.out), lines_of(clean.out)
+    # A failed query of the regional settings takes the default separator,
+    # as the window does; the campaign's thousands separator is U+00A0.
+    if fault[0] == 'GetLocaleInfoW' and run.status == clean.status and out == want.replace(b'\xc2\xa0', b','):
+        return 'locale-default', ''
     if not want.startswith(out):
         return 'wrong', 'standard output is not the clean output\'s beginning: %r' % out[-120:]
     if run.read_before is not None and session.stdin is not None and not session.out.startswith('closed:') \
@@ -447,6 +464,7 @@ def main():
     parser.add_argument('--table', help='also write the outcome table to this file')
     parser.add_argument('--only', help='only these functions, comma-separated')
     parser.add_argument('--full', action='store_true', help='fail every call once')
+    parser.add_argument('--strict', action='store_true', help='a known crash is bad too')
     parser.add_argument('--verbose', action='store_true', help='the calls and runs of each session')
     parser.add_argument('platform', choices=['linux', 'windows'])
     parser.add_argument('files', nargs='+')
@@ -501,24 +519,27 @@ def campaign(args, runner, began):
         return 1
     table = collections.Counter()
     bad = []
+    known = []
     with concurrent.futures.ThreadPoolExecutor(args.workers) as pool:
         futures = [(s, f, pool.submit(runner.run, s, f)) for s, f in plan]
         for session, fault, future in futures:
             run = future.result()
             outcome, why = classify(args.platform, session, cleans[session.name], run, fault)
             table[(fault[2], group(args.platform, fault[0]), outcome)] += 1
-            if outcome in BAD:
+            if outcome == KNOWN:
+                known.append('%s call %d of %s in %s: %s' % (fault[2], fault[1], fault[0], session.name, why))
+            if outcome in BAD or (outcome == KNOWN and args.strict):
                 bad.append('%s %s call %d of %s in %s: %s' % (outcome, fault[2], fault[1], fault[0], session.name,
                                                              why))
     elapsed = time.monotonic() - began
     text = format_table(args.platform, table, len(plan), len(sessions), elapsed, args.workers)
     print(text)
-    for line in bad:
-        print('BAD: ' + line)
+    listed = ''.join('KNOWN: %s\n' % line for line in known) + ''.join('BAD: %s\n' % line for line in bad)
+    print(listed, end='')
     if args.table:
         os.makedirs(os.path.dirname(os.path.abspath(args.table)), exist_ok=True)
         with open(args.table, 'w') as f:
-            f.write(text + '\n' + ''.join('BAD: %s\n' % line for line in bad))
+            f.write(text + '\n' + listed)
     return 1 if bad else 0
 
 
