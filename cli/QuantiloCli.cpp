@@ -165,17 +165,27 @@ bool ConsoleFailed(const char* call) {
     return false;
 }
 
-// The console that `stream` writes to, or nullptr: asked once per stream.
+// The consoles of standard output and error, asked once (no guarded local
+// static, which would start the threads library for it).
+struct TConsoles {
+    bool Asked = false;
+    HANDLE Output = nullptr, Error = nullptr;
+};
+TConsoles consoles;
+
+// The console that `which` writes to, or nullptr: not a console, or not
+// known to be one, is written through the C library's stream.
+HANDLE ConsoleOfHandle(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
 HANDLE ConsoleOf(std::FILE* stream) {
-    static const auto console = [](DWORD which) -> HANDLE {
-        const HANDLE handle = GetStdHandle(which);
-        DWORD mode = 0;
-        // Not a console, or not known to be one: the C library's stream.
-        return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
-    };
-    static const HANDLE output = console(STD_OUTPUT_HANDLE);
-    static const HANDLE error = console(STD_ERROR_HANDLE);
-    return stream == stdout ? output : error;
+    if (!consoles.Asked) {
+        consoles = {true, ConsoleOfHandle(STD_OUTPUT_HANDLE), ConsoleOfHandle(STD_ERROR_HANDLE)};
+    }
+    return stream == stdout ? consoles.Output : consoles.Error;
 }
 #endif
 
