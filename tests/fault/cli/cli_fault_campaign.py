@@ -41,10 +41,11 @@ Outcomes of a run:
                  where the call failed is one of writing that message
   locale-default a failed query of the regional settings (Windows): the
                  clean answer with the default thousands separator
-  known-crash    not mended (Windows): the threads library's set-up before
-                 the tool's first line aborts or crashes where TlsAlloc,
-                 TlsSetValue, DuplicateHandle, calloc or realloc fails; a
-                 run with no output at all. Listed; bad with --strict
+  known-crash    not mended (Windows): the C++ runtime's first throw sets
+                 up thread-local storage through the threads library, which
+                 aborts or crashes where TlsAlloc, TlsSetValue,
+                 DuplicateHandle, calloc or realloc fails; a run with no
+                 output or message of the tool's. Listed; bad with --strict
   wrong          anything else: exit 0 with an answer missing or changed,
                  status 1 with no message naming the failure, an output not
                  the clean one's beginning, replies lost
@@ -72,9 +73,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 GOOD = ['answered', 'not-reached', 'reported', 'message-lost', 'locale-default']
 BAD = ['wrong', 'crash', 'hang']
-# Not mended: on Windows the threads library's set-up, before the tool's
-# first line runs, aborts or crashes where one of these calls fails. Shown
-# apart, and bad with --strict.
+# Not mended: on Windows the C++ runtime's first throw sets up its
+# thread-local record through the threads library, which aborts or crashes
+# where one of these calls fails (the window program avoids it with one
+# static record). Shown apart, and bad with --strict.
 KNOWN = 'known-crash'
 RUNTIME_START = {'TlsAlloc', 'TlsSetValue', 'DuplicateHandle', 'calloc', 'realloc'}
 OUTCOMES = GOOD + [KNOWN] + BAD
@@ -395,8 +397,9 @@ def classify(platform, session, clean, run, fault):
     if platform == 'linux' and run.status < 0:
         return 'crash', 'killed by signal %d' % -run.status
     if run.status not in (0, 1, 2):
-        if platform == 'windows' and fault and fault[0] in RUNTIME_START and not run.out and not run.err:
-            return KNOWN, 'exit status %#x before any output' % run.status
+        if platform == 'windows' and fault and fault[0] in RUNTIME_START and not run.out and \
+                b'quantilo-cli' not in run.err:
+            return KNOWN, 'exit status %#x before any output of the tool\'s' % run.status
         return 'crash', 'exit status %#x' % run.status
     same = run.status == clean.status and run.out == clean.out and run.err == clean.err
     if not run.fired:
