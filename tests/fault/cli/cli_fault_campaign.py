@@ -398,7 +398,7 @@ def classify(platform, session, clean, run, fault):
         return 'crash', 'killed by signal %d' % -run.status
     if run.status not in (0, 1, 2):
         if platform == 'windows' and fault and fault[0] in RUNTIME_START and not run.out and \
-                b'quantilo-cli' not in run.err:
+                not any(line.startswith(b'quantilo-cli: ') for line in run.err.splitlines()):
             return KNOWN, 'exit status %#x before any output of the tool\'s' % run.status
         return 'crash', 'exit status %#x' % run.status
     same = run.status == clean.status and run.out == clean.out and run.err == clean.err
