@@ -233,9 +233,15 @@ void Run(const std::wstring& program, TShared* shared, const std::vector<std::st
     }
     std::wstring commandLine = L"\"" + program + L"\" " + Wide(request[8]);
     PROCESS_INFORMATION info{};
-    Check(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                         &info),
-          "CreateProcessW");
+    // Right after a crashed run Wine can refuse a start (error 1359) while
+    // it deals with the crash: a few more tries, a tenth of a second apart.
+    bool started = false;
+    for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+        started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &start, &info);
+        if (!started) Sleep(100);
+    }
+    Check(started, "CreateProcessW");
     CloseHandle(info.hThread);
     if (input == "-")
         CloseHandle(start.hStdInput);
