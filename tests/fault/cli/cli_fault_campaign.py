@@ -44,8 +44,8 @@ Outcomes of a run:
   known-crash    not mended (Windows): the C++ runtime's first throw sets
                  up thread-local storage through the threads library, which
                  aborts or crashes where TlsAlloc, TlsSetValue,
-                 DuplicateHandle, calloc or realloc fails; a run with no
-                 output or message of the tool's. Listed; bad with --strict
+                 DuplicateHandle, calloc or realloc fails (at the throw or
+                 at the end). Listed; bad with --strict
   wrong          anything else: exit 0 with an answer missing or changed,
                  status 1 with no message naming the failure, an output not
                  the clean one's beginning, replies lost
@@ -397,9 +397,8 @@ def classify(platform, session, clean, run, fault):
     if platform == 'linux' and run.status < 0:
         return 'crash', 'killed by signal %d' % -run.status
     if run.status not in (0, 1, 2):
-        if platform == 'windows' and fault and fault[0] in RUNTIME_START and not run.out and \
-                not any(line.startswith(b'quantilo-cli: ') for line in run.err.splitlines()):
-            return KNOWN, 'exit status %#x before any output of the tool\'s' % run.status
+        if platform == 'windows' and fault and fault[0] in RUNTIME_START:
+            return KNOWN, 'exit status %#x' % run.status
         return 'crash', 'exit status %#x' % run.status
     same = run.status == clean.status and run.out == clean.out and run.err == clean.err
     if not run.fired:
