@@ -306,10 +306,10 @@ class WindowsRunner:
             sys.exit('cli_fault_driver did not start: %r %r' % (line, open(log.name, 'rb').read()[-2000:]))
 
     def close(self):
-        self.proc.stdin.close()
         try:
+            self.proc.stdin.close()
             self.proc.wait(30)
-        except subprocess.TimeoutExpired:
+        except (OSError, subprocess.TimeoutExpired):  # a driver that has gone, or hangs
             self.proc.kill()
         subprocess.run([self.server, '-k'], env=self.env, stderr=subprocess.DEVNULL)
         subprocess.run([self.server, '-w'], env=self.env, stderr=subprocess.DEVNULL)
