@@ -6,9 +6,8 @@ is made.
 
 wixl (resources/installer/Quantilo.wxs) builds it; msibuild then sets what
 wixl cannot say: the Startup shortcut's show command (7, minimised without
-activation), the conditions of start at sign-in, an upgrade of the same
-version (the other architecture's package) and the removal of the Programs
-folder. The cabinet's files are dated by SOURCE_DATE_EPOCH (from the
+activation), the conditions of start at sign-in, and an upgrade of the same
+version (the other architecture's package). The cabinet's files are dated by SOURCE_DATE_EPOCH (from the
 environment: the time of the commit) in UTC. Last, the summary information
 gets the package code of installer_codes.py and that date in place of
 wixl's random code and the clock.
@@ -27,7 +26,7 @@ import installer_codes  # noqa: E402
 
 SOURCE = Path(__file__).resolve().parents[1]
 WIXL_ARCH = {"win64": "x64", "win32": "x86"}
-COMPONENTS = ("Files", "StartMenu", "StartAtSignIn", "SignInLeftOut")
+COMPONENTS = ("ProgramsFolder", "Files", "StartMenu", "StartAtSignIn", "SignInLeftOut")
 
 # Start at sign-in unless STARTATSIGNIN=0; unset, as the installed version
 # was told (SIGNINCHOICE, read from the value each choice writes).
@@ -52,9 +51,6 @@ def tables_fixes(upgrade: str) -> list[str]:
         "DELETE FROM Upgrade WHERE ActionProperty = 'WIX_UPGRADE_DETECTED'",
         "INSERT INTO Upgrade (UpgradeCode, VersionMax, Attributes, ActionProperty) VALUES "
         f"('{upgrade}', '{{version}}', {UPGRADE_ALL_UP_TO_THIS}, 'WIX_UPGRADE_DETECTED')",
-        # wixl's RemoveFolder names only its component's own folder.
-        "INSERT INTO RemoveFile (FileKey, Component_, DirProperty, InstallMode) VALUES "
-        "('RemoveUserPrograms', 'Files', 'UserProgramsFolder', 2)",
     ]
 
 

@@ -33,7 +33,8 @@ sys.path.insert(0, str(SOURCE / "tools"))
 import installer_codes  # noqa: E402
 
 WINE = "/usr/lib/wine/wine64"
-UNINSTALL_KEY = r"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+UNINSTALL_KEY = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+PRODUCTS_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Installer\Products"
 # Shell Link (MS-SHLLINK): header fields and flags.
 HAS_ID_LIST, HAS_LINK_INFO, HAS_DARWIN_ID = 0x1, 0x2, 0x1000
 DARWIN_BLOCK = 0xA0000006
@@ -43,6 +44,11 @@ SW_SHOWNORMAL, SW_SHOWMINNOACTIVE = 1, 7
 # the per-run traces under it.
 WINE_OWN = re.compile(r"^drive_c/windows/(temp|Installer/\{[0-9A-F-]+\}\.tmp)(/|$)|"
                       r"^drive_c/users/[^/]+/(Temp|AppData/Local/Temp)(/|$)", re.I)
+
+# Folders every Windows has and a fresh Wine prefix lacks until an installer
+# makes them; left empty, they are no trace of the package.
+WINDOWS_FOLDERS = re.compile(r"^drive_c/(windows/Installer|users/[^/]+/AppData/Roaming/Microsoft/Installer|"
+                             r"users/[^/]+/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/StartUp)$")
 
 failures: list[str] = []
 
@@ -68,16 +74,15 @@ class Prefix:
         return "C:\\" + str(path.relative_to(self.root / "drive_c")).replace("/", "\\")
 
     def msiexec(self, *args: str) -> tuple[int, str]:
-        """msiexec's exit code (from its log: the shell sees only the low byte) and log."""
+        """msiexec's exit code (its low byte: 0 for success) and log."""
         with tempfile.TemporaryDirectory(dir=self.root / "drive_c") as scratch:
             log = Path(scratch) / "msiexec.log"
-            subprocess.run([WINE, "msiexec", *args, "/qn", "/l*v", self.windows_path(log)],
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
+            done = subprocess.run([WINE, "msiexec", *args, "/qn", "/l*v", self.windows_path(log)],
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
             raw = log.read_bytes() if log.exists() else b""
         text = raw.decode("utf-16") if raw[:2] == b"\xff\xfe" else raw.decode("latin-1")
-        found = re.findall(r"[Ii]nstallation (?:success or error )?status: (\d+)", text)
-        return (int(found[-1]) if found else -1), text
+        return done.returncode, text
 
     def files(self) -> dict[str, str]:
         """Every file and folder under drive_c but Wine's own traces, with its contents' hash."""
@@ -95,22 +100,41 @@ class Prefix:
                     listing[relative] = hashlib.sha256(path.read_bytes()).hexdigest()
         return listing
 
-    def user_registry(self) -> dict[str, dict[str, str]]:
-        """The user's registry (user.reg) as key: {value name: data}, its time stamps left out."""
+    def registry(self, hive: str) -> dict[str, dict[str, str]]:
+        """A hive as regedit exports it: key: {value name: data}."""
+        export = self.root / "drive_c/windows/temp/hive.reg"
+        subprocess.run([WINE, "regedit", "/E", self.windows_path(export), hive],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        text = export.read_bytes().decode("utf-16").replace("\\\r\n  ", "")
+        export.unlink()
         keys: dict[str, dict[str, str]] = {}
-        current = None
-        for line in (self.root / "user.reg").read_text(encoding="latin-1").splitlines():
+        current: dict[str, str] = {}
+        for line in text.splitlines():
             if line.startswith("["):
                 current = keys.setdefault(line[1:line.rindex("]")], {})
-            elif current is not None and line and not line.startswith(("#", ";")):
+            elif "=" in line:
                 name, _, data = line.partition("=")
                 current[name] = data
         return keys
 
-    def quantilo_entries(self) -> dict[str, dict[str, str]]:
-        registry = self.user_registry()
-        return {key: values for key, values in registry.items()
-                if key.startswith(UNINSTALL_KEY + "\\\\") and values.get('"DisplayName"') == '"Quantilo"'}
+    def registries(self) -> dict[str, dict[str, str]]:
+        """The user's registry and, since Wine's msiexec writes the Apps entry there, the machine's."""
+        return {**self.registry("HKEY_CURRENT_USER"), **self.registry("HKEY_LOCAL_MACHINE")}
+
+    def apps_entries(self) -> dict[str, dict[str, str]]:
+        """The Apps entries named Quantilo: Windows keeps a per-user product's under the
+        installer's user data, Wine also under the machine's Uninstall key."""
+        return {key: values for key, values in self.registries().items()
+                if re.search(r"\\CurrentVersion\\Uninstall\\[^\\]+$", key)
+                and values.get('"DisplayName"') == '"Quantilo"'}
+
+
+def packed_code(code: str) -> str:
+    """A product code as Windows Installer's registry keys spell it."""
+    parts = code.strip("{}").split("-")
+    pairs = "".join(parts[3:])
+    return parts[0][::-1] + parts[1][::-1] + parts[2][::-1] + "".join(
+        pairs[i + 1] + pairs[i] for i in range(0, len(pairs), 2))
 
 
 def read_link(path: Path) -> dict:
@@ -134,16 +158,17 @@ def zip_files(archive: Path) -> dict[str, bytes]:
         return {name: packed.read(name) for name in packed.namelist()}
 
 
-def compare_snapshots(label: str, before: tuple, after: tuple) -> None:
+def compare_snapshots(label: str, prefix: Prefix, before: tuple, after: tuple) -> None:
     files_before, registry_before = before
     files_after, registry_after = after
     changed = sorted(name for name in files_before.keys() | files_after.keys()
-                     if files_before.get(name) != files_after.get(name))
+                     if files_before.get(name) != files_after.get(name)
+                     and not (WINDOWS_FOLDERS.search(name) and not any((prefix.root / name).iterdir())))
     check(not changed, f"{label}: the prefix's files as before the install"
           + (f" (differ: {', '.join(changed[:12])})" if changed else ""))
     keys = sorted(key for key in registry_before.keys() | registry_after.keys()
                   if registry_before.get(key) != registry_after.get(key))
-    check(not keys, f"{label}: the user's registry as before the install"
+    check(not keys, f"{label}: the registry as before the install"
           + (f" (differs in: {', '.join(keys[:12])})" if keys else ""))
 
 
@@ -167,8 +192,12 @@ def check_link(label: str, prefix: Prefix, link: Path, show: int) -> None:
 
 
 def probe(label: str, probe_exe: Path, prefix: Prefix, link: Path, how: str) -> None:
-    result = subprocess.run([WINE, str(probe_exe), prefix.windows_path(link), how],
-                            stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    try:
+        result = subprocess.run([WINE, str(probe_exe), prefix.windows_path(link), how],
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        check(False, f"{label}: started through {link.parent.name}\\{link.name}: the probe hung")
+        return
     said = " ".join(result.stdout.split())
     check(result.returncode == 0, f"{label}: started through {link.parent.name}\\{link.name}, {said}")
 
@@ -228,7 +257,7 @@ def main() -> int:
         newer_version, newer_files = other_package(dist, arch, version, 1, newer_path)
         newest_version, _ = other_package(dist, arch, version, 2, newest_path)
         older_version, _ = other_package(dist, arch, version, -1, older_path)
-    before = (prefix.files(), prefix.user_registry())
+    before = (prefix.files(), prefix.registries())
 
     code, log = prefix.msiexec("/i", package)
     check(code == 0, f"{arch}: msiexec /i {msi.name} /qn exits with {code}")
@@ -238,21 +267,25 @@ def main() -> int:
     if arch == "win32":
         code, _ = prefix.msiexec("/x", package)
         check(code == 0, f"{arch}: msiexec /x exits with {code}")
-        compare_snapshots(f"{arch}: after the uninstall", before, (prefix.files(), prefix.user_registry()))
+        compare_snapshots(f"{arch}: after the uninstall", prefix, before, (prefix.files(), prefix.registries()))
         return report()
 
     check_no_elevation(msi)
     check_link(f"{arch} Startup", prefix, prefix.startup_link, SW_SHOWMINNOACTIVE)
     probe(arch, probe_exe, prefix, prefix.startup_link, "hidden")
-    entries = prefix.quantilo_entries()
-    entry = entries.get(f"{UNINSTALL_KEY}\\\\{product}", {})
+    entries = prefix.apps_entries()
+    entry = entries.get(f"{UNINSTALL_KEY}\\{product}", {})
     for name, value in (("DisplayName", "Quantilo"), ("DisplayVersion", version),
                         ("Publisher", installer_codes.PUBLISHER)):
         check(entry.get(f'"{name}"') == f'"{value}"',
               f"{arch}: Apps entry {name} {entry.get(chr(34) + name + chr(34))}, not {value!r}")
-    icon = entry.get('"DisplayIcon"', '""').strip('"').replace("\\\\", "\\")
-    icon_file = prefix.root / "drive_c" / icon[3:].replace("\\", "/") if icon[:3].upper() == "C:\\" else None
-    check(icon_file is not None and icon_file.is_file(), f"{arch}: Apps entry DisplayIcon {icon!r} exists")
+    # Apps shows a Windows Installer product's icon from its registration.
+    icon = prefix.registries().get(f"{PRODUCTS_KEY}\\{packed_code(product)}", {}).get('"ProductIcon"', '""')
+    icon = icon.strip('"').replace("\\\\", "\\")
+    icon_file = prefix.root / "drive_c" / icon[3:].replace("\\", "/")
+    check(icon[:3].upper() == "C:\\" and icon_file.is_file() and
+          icon_file.read_bytes() == (SOURCE / "resources/Quantilo.ico").read_bytes(),
+          f"{arch}: Apps entry's icon {icon!r}, the program's")
 
     (prefix.programs / "quantilo-cli.exe").unlink()
     code, _ = prefix.msiexec("/fa", package)
@@ -262,18 +295,18 @@ def main() -> int:
 
     code, _ = prefix.msiexec("/i", prefix.windows_path(newer_path))
     check(code == 0, f"{arch}: upgrade to {newer_version} exits with {code}")
-    entries = prefix.quantilo_entries()
-    check(list(entries) == [f"{UNINSTALL_KEY}\\\\{installer_codes.product_code(newer_version, arch)}"],
+    entries = prefix.apps_entries()
+    check(list(entries) == [f"{UNINSTALL_KEY}\\{installer_codes.product_code(newer_version, arch)}"],
           f"{arch}: one Apps entry after the upgrade, {newer_version}'s ({len(entries)} found)")
     check_installed_files(f"{arch} upgraded", prefix, newer_files)
     check(prefix.startup_link.is_file(), f"{arch}: start at sign-in kept on through the upgrade")
     code, log = prefix.msiexec("/i", prefix.windows_path(older_path))
     check(code != 0 and "A newer version of Quantilo is already installed" in log,
           f"{arch}: {older_version} refused over {newer_version} with its message (exit code {code})")
-    check(list(prefix.quantilo_entries()) == list(entries), f"{arch}: {newer_version} still installed")
+    check(list(prefix.apps_entries()) == list(entries), f"{arch}: {newer_version} still installed")
     code, _ = prefix.msiexec("/x", prefix.windows_path(newer_path))
     check(code == 0, f"{arch}: msiexec /x exits with {code}")
-    compare_snapshots(f"{arch}: after the uninstall", before, (prefix.files(), prefix.user_registry()))
+    compare_snapshots(f"{arch}: after the uninstall", prefix, before, (prefix.files(), prefix.registries()))
 
     code, _ = prefix.msiexec("/i", package, "STARTATSIGNIN=0")
     check(code == 0 and prefix.start_menu_link.is_file() and not prefix.startup_link.exists(),
@@ -287,7 +320,7 @@ def main() -> int:
     check_link(f"{arch} Startup after the upgrades", prefix, prefix.startup_link, SW_SHOWMINNOACTIVE)
     code, _ = prefix.msiexec("/x", prefix.windows_path(newest_path))
     check(code == 0, f"{arch}: msiexec /x exits with {code}")
-    compare_snapshots(f"{arch}: after the second uninstall", before, (prefix.files(), prefix.user_registry()))
+    compare_snapshots(f"{arch}: after the second uninstall", prefix, before, (prefix.files(), prefix.registries()))
     return report()
 
 
