@@ -45,10 +45,19 @@ SW_SHOWNORMAL, SW_SHOWMINNOACTIVE = 1, 7
 WINE_OWN = re.compile(r"^drive_c/windows/(temp|Installer/\{[0-9A-F-]+\}\.tmp)(/|$)|"
                       r"^drive_c/users/[^/]+/(Temp|AppData/Local/Temp)(/|$)", re.I)
 
-# Folders every Windows has and a fresh Wine prefix lacks until an installer
-# makes them; left empty, they are no trace of the package.
+# Folders every Windows has: Wine's msiexec makes the installer's own when it
+# first installs, and removes an empty Startup folder with the last shortcut
+# in it (Windows keeps a folder that was there). Empty or gone, they are no
+# trace of the package.
 WINDOWS_FOLDERS = re.compile(r"^drive_c/(windows/Installer|users/[^/]+/AppData/Roaming/Microsoft/Installer|"
                              r"users/[^/]+/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/StartUp)$")
+
+# What Wine's own programs change in the registry as they run (the devices
+# and displays of the machine's Hardware and System keys), and the empty
+# keys an installer leaves as it leaves them on Windows, are no trace of the
+# package: its values, and keys named after it or its codes, are.
+WINE_STATE = re.compile(r"^HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters\\|"
+                        r"^HKEY_LOCAL_MACHINE\\(Hardware|System)\\")
 
 failures: list[str] = []
 
@@ -129,6 +138,14 @@ class Prefix:
                 and values.get('"DisplayName"') == '"Quantilo"'}
 
 
+def package_traces(versions: list[str]) -> set[str]:
+    """The names the packages' registry keys may carry, upper case: their codes, plain and packed."""
+    codes = [installer_codes.upgrade_code(arch) for arch in installer_codes.ARCHITECTURES]
+    codes += [installer_codes.product_code(version, arch) for version in versions
+              for arch in installer_codes.ARCHITECTURES]
+    return {"QUANTILO", *codes, *(packed_code(code) for code in codes)}
+
+
 def packed_code(code: str) -> str:
     """A product code as Windows Installer's registry keys spell it."""
     parts = code.strip("{}").split("-")
@@ -158,16 +175,22 @@ def zip_files(archive: Path) -> dict[str, bytes]:
         return {name: packed.read(name) for name in packed.namelist()}
 
 
-def compare_snapshots(label: str, prefix: Prefix, before: tuple, after: tuple) -> None:
+def compare_snapshots(label: str, prefix: Prefix, versions: list[str], before: tuple, after: tuple) -> None:
     files_before, registry_before = before
     files_after, registry_after = after
     changed = sorted(name for name in files_before.keys() | files_after.keys()
                      if files_before.get(name) != files_after.get(name)
-                     and not (WINDOWS_FOLDERS.search(name) and not any((prefix.root / name).iterdir())))
+                     and not (WINDOWS_FOLDERS.search(name) and not (prefix.root / name).exists()
+                              or WINDOWS_FOLDERS.search(name) and not any((prefix.root / name).iterdir())))
     check(not changed, f"{label}: the prefix's files as before the install"
           + (f" (differ: {', '.join(changed[:12])})" if changed else ""))
+    traces = package_traces(versions)
     keys = sorted(key for key in registry_before.keys() | registry_after.keys()
-                  if registry_before.get(key) != registry_after.get(key))
+                  if not WINE_STATE.search(key) and (
+                      (registry_before.get(key) or registry_after.get(key)) and
+                      registry_before.get(key) != registry_after.get(key)
+                      or (key in registry_before) != (key in registry_after)
+                      and any(trace in key.upper() for trace in traces)))
     check(not keys, f"{label}: the registry as before the install"
           + (f" (differs in: {', '.join(keys[:12])})" if keys else ""))
 
@@ -267,7 +290,8 @@ def main() -> int:
     if arch == "win32":
         code, _ = prefix.msiexec("/x", package)
         check(code == 0, f"{arch}: msiexec /x exits with {code}")
-        compare_snapshots(f"{arch}: after the uninstall", prefix, before, (prefix.files(), prefix.registries()))
+        compare_snapshots(f"{arch}: after the uninstall", prefix, [version], before,
+                          (prefix.files(), prefix.registries()))
         return report()
 
     check_no_elevation(msi)
@@ -287,11 +311,12 @@ def main() -> int:
           icon_file.read_bytes() == (SOURCE / "resources/Quantilo.ico").read_bytes(),
           f"{arch}: Apps entry's icon {icon!r}, the program's")
 
+    # A repair: what msiexec /fa sets (Wine's msiexec answers /f with 1 and does nothing).
     (prefix.programs / "quantilo-cli.exe").unlink()
-    code, _ = prefix.msiexec("/fa", package)
-    check(code == 0 and (prefix.programs / "quantilo-cli.exe").read_bytes() == expected["quantilo-cli.exe"]
-          if (prefix.programs / "quantilo-cli.exe").exists() else False,
-          f"{arch}: msiexec /fa puts back a deleted quantilo-cli.exe (exit code {code})")
+    code, _ = prefix.msiexec("/i", package, "REINSTALL=ALL", "REINSTALLMODE=amus")
+    repaired = prefix.programs / "quantilo-cli.exe"
+    check(code == 0 and repaired.is_file() and repaired.read_bytes() == expected["quantilo-cli.exe"],
+          f"{arch}: a repair (REINSTALLMODE=amus) puts back a deleted quantilo-cli.exe (exit code {code})")
 
     code, _ = prefix.msiexec("/i", prefix.windows_path(newer_path))
     check(code == 0, f"{arch}: upgrade to {newer_version} exits with {code}")
@@ -301,12 +326,18 @@ def main() -> int:
     check_installed_files(f"{arch} upgraded", prefix, newer_files)
     check(prefix.startup_link.is_file(), f"{arch}: start at sign-in kept on through the upgrade")
     code, log = prefix.msiexec("/i", prefix.windows_path(older_path))
-    check(code != 0 and "A newer version of Quantilo is already installed" in log,
-          f"{arch}: {older_version} refused over {newer_version} with its message (exit code {code})")
+    # Wine logs no launch condition's message: the condition that failed, and its message in the package.
+    conditions = subprocess.run(["msiinfo", "export", str(older_path), "LaunchCondition"], capture_output=True,
+                                text=True, check=True).stdout
+    check(code != 0 and re.search(r"WIX_DOWNGRADE_DETECTED = \{", log) is not None
+          and "NOT WIX_DOWNGRADE_DETECTED\tA newer version of Quantilo is already installed." in conditions,
+          f"{arch}: {older_version} refused over {newer_version}, saying a newer version is installed"
+          f" (exit code {code})")
     check(list(prefix.apps_entries()) == list(entries), f"{arch}: {newer_version} still installed")
     code, _ = prefix.msiexec("/x", prefix.windows_path(newer_path))
     check(code == 0, f"{arch}: msiexec /x exits with {code}")
-    compare_snapshots(f"{arch}: after the uninstall", prefix, before, (prefix.files(), prefix.registries()))
+    versions = [version, newer_version, newest_version, older_version]
+    compare_snapshots(f"{arch}: after the uninstall", prefix, versions, before, (prefix.files(), prefix.registries()))
 
     code, _ = prefix.msiexec("/i", package, "STARTATSIGNIN=0")
     check(code == 0 and prefix.start_menu_link.is_file() and not prefix.startup_link.exists(),
@@ -320,7 +351,7 @@ def main() -> int:
     check_link(f"{arch} Startup after the upgrades", prefix, prefix.startup_link, SW_SHOWMINNOACTIVE)
     code, _ = prefix.msiexec("/x", prefix.windows_path(newest_path))
     check(code == 0, f"{arch}: msiexec /x exits with {code}")
-    compare_snapshots(f"{arch}: after the second uninstall", prefix, before, (prefix.files(), prefix.registries()))
+    compare_snapshots(f"{arch}: after the second uninstall", prefix, versions, before, (prefix.files(), prefix.registries()))
     return report()
 
 
