@@ -417,7 +417,9 @@ TEST(Shell, TheEndOfASessionEndsTheProgramAtOnce) {
 // its file is free to be replaced.
 TEST(Shell, AnInstallersRequestToCloseEndsTheProgramAsTheEndOfASession) {
     TProgram program(SW_SHOWMINNOACTIVE);
-    ASSERT_TRUE(WaitFor([&] { return TracedNotifyIcon(program.ThreadId(), NIM_ADD); }));
+    // Started: its icon added and given its version (a message sent while
+    // the icon is being added is handled inside that call).
+    ASSERT_TRUE(WaitFor([&] { return TracedNotifyIcon(program.ThreadId(), NIM_SETVERSION); }));
     ASSERT_FALSE(IsWindowVisible(program.Main()));
     for (HWND window : {program.Main(), program.App()}) {
         DWORD_PTR agreed = 0;
