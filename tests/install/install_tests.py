@@ -211,7 +211,7 @@ def check_link(label: str, prefix: Prefix, link: Path, show: int) -> None:
     check(not found["darwin"], f"{label}: a plain shortcut, not an advertised one")
     check((found["target"] or "").lower() == program.lower(),
           f"{label}: target {found['target']}, the installed program")
-    check(found["show"] == show, f"{label}: show command {found['show']}, not {show}")
+    check(found["show"] == show, f"{label}: show command {found['show']} (wanted {show})")
 
 
 def probe(label: str, probe_exe: Path, prefix: Prefix, link: Path, how: str) -> None:
