@@ -358,9 +358,17 @@ bool RunOne(const char* program, const char* path, bool endSession, const std::v
     const std::vector<TStep> steps = Session(endSession, program);
     RunSession(steps);
     // What ends the session ends the copies; one that has not ended is
-    // given a little time before it counts as left behind.
+    // given a little time before it counts as left behind, unless it waits
+    // in its message loop with nothing queued, as a second start that runs
+    // on its own does: it will not end by itself.
     const int last = steps.back().Phase;
-    if (!hung) WaitFor([last] { AnswerBoxes(last); return !first.Alive() && !second.Alive(); }, std::chrono::seconds(3));
+    auto secondSince = std::chrono::steady_clock::now();
+    if (!hung)
+        WaitFor([&] {
+            const bool box = AnswerBoxes(last);
+            if (box) secondSince = std::chrono::steady_clock::now();
+            return !first.Alive() && (!second.Alive() || (!box && WaitingSince(1, secondSince)));
+        }, std::chrono::seconds(3));
     std::fprintf(report,
                  "end\tfirst=%s\tsecond=%s\ticon=%ld\tfired=%ld\tfiredphase=%s\tpatched=%ld,%ld\texited=%ld,%ld\tms=%lld\n",
                  first.ExitText().c_str(), second.ExitText().c_str(), shared->IconAdded[0], shared->Fired,

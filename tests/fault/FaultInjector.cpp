@@ -72,11 +72,16 @@ BOOL WINAPI NotifyIconStub(DWORD message, PNOTIFYICONDATAA data) {
 }
 
 // The message loop's wait, followed for the driver: a copy waiting there
-// has handled every message it was given.
+// with no posted message queued has handled every message it was given (a
+// queued one ends the wait at once, but the wait can take longer than the
+// driver's glance at it, under emulation above all). Sent messages, the
+// driver's own questions among them, are answered inside the wait; what
+// else may be pending, such as the painting of a hidden window, is no
+// message the driver gave.
 BOOL WINAPI GetMessageStub(LPMSG message, HWND window, UINT first, UINT last) {
     if (FaultDecide(fGetMessageA)) return -1;
     const auto original = reinterpret_cast<decltype(&GetMessageA)>(originals[fGetMessageA]);
-    shared->Waiting[process] = 1;
+    shared->Waiting[process] = HIWORD(GetQueueStatus(QS_POSTMESSAGE)) == 0;
     const BOOL got = original(message, window, first, last);
     shared->Waiting[process] = 0;
     InterlockedIncrement(&shared->LoopReturns[process]);

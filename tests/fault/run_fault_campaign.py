@@ -473,7 +473,7 @@ def main():
                 return 1
         # The calls of the close's session, and of the steps only the other
         # kind of session has.
-        calls = {key: count for key, count in references['close'].calls.items()}
+        calls = dict(references['close'].calls)
         calls.update({key: count for key, count in references['endsession'].calls.items()
                       if sessions.ending(key[1]) == 'endsession'})
         functions = {**references['close'].functions, **references['endsession'].functions}
