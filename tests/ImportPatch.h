@@ -9,38 +9,28 @@
 
 #include <cstring>
 
+#include "tests/ImportTable.h"
+
 namespace quantilo::tests {
 
 class TImportPatch {
 public:
     TImportPatch(const char* dll, const char* function, const void* standIn) {
-        auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
-        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-             library->Name != 0; ++library) {
-            if (lstrcmpiA(reinterpret_cast<const char*>(base + library->Name), dll) != 0) continue;
-            const auto* name = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
-            auto* address = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
-            for (; name->u1.AddressOfData != 0; ++name, ++address) {
-                if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) continue;
-                const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
-                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
-                FEntry = reinterpret_cast<ULONG_PTR*>(&address->u1.Function);
-                FOriginal = *FEntry;
-                Write(reinterpret_cast<ULONG_PTR>(standIn));
-                return;
-            }
-        }
+        ForEachImport([&](const char* library, const char* name, ULONG_PTR* entry) {
+            if (lstrcmpiA(library, dll) != 0 || std::strcmp(name, function) != 0) return false;
+            const ULONG_PTR original = *entry;
+            if (WriteImport(entry, reinterpret_cast<ULONG_PTR>(standIn))) FEntry = entry, FOriginal = original;
+            return true;
+        });
     }
     ~TImportPatch() {
-        if (FEntry) Write(FOriginal);
+        if (FEntry) WriteImport(FEntry, FOriginal);
     }
     TImportPatch(const TImportPatch&) = delete;
     TImportPatch& operator=(const TImportPatch&) = delete;
 
-    // False when the program imports no such function.
+    // False when the program imports no such function, or its entry cannot
+    // be written.
     bool Applied() const { return FEntry != nullptr; }
     // The function itself, for a stand-in that passes some calls on.
     template <class TFunction>
@@ -49,13 +39,6 @@ public:
     }
 
 private:
-    void Write(ULONG_PTR value) {
-        DWORD protection = 0;
-        VirtualProtect(FEntry, sizeof *FEntry, PAGE_READWRITE, &protection);
-        *FEntry = value;
-        VirtualProtect(FEntry, sizeof *FEntry, protection, &protection);
-    }
-
     ULONG_PTR* FEntry = nullptr;
     ULONG_PTR FOriginal = 0;
 };

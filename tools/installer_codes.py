@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """The Windows Installer codes of a release, the one place they are made.
 
-The upgrade code is the same for every version of one architecture, so that
-Windows Installer knows a later package as an upgrade of an earlier one; the
+The upgrade code is the same for every version and both architectures, so
+that Windows Installer knows a later package as an upgrade of an earlier one,
+and either architecture's package as a replacement of the other's: both
+install into the same folder with the same shortcuts, and two products
+owning those would break each other's repair and uninstall. The
 product code is fixed per version and architecture, so that package managers
 can name the installed product; the package code names one build of one
 commit, so two builds of that commit are the same bytes. Each is a name-based
 (SHA-1) UUID under the project's own namespace, which was drawn at random once.
+So are the packages' component codes, fixed per architecture and component.
 
     installer_codes.py upgrade ARCH
     installer_codes.py product VERSION ARCH
@@ -30,7 +34,12 @@ def _code(name: str) -> str:
 
 def upgrade_code(arch: str) -> str:
     assert arch in ARCHITECTURES, arch
-    return _code(f"upgrade/{arch}")
+    return _code("upgrade")
+
+
+def component_code(arch: str, component: str) -> str:
+    assert arch in ARCHITECTURES, arch
+    return _code(f"component/{arch}/{component}")
 
 
 def product_code(version: str, arch: str) -> str:

@@ -12,9 +12,10 @@ wine_program=/usr/lib/wine/wine64
 wine_server=/usr/lib/wine/wineserver
 
 # A private prefix, never the user's own ~/.wine; Wine's messages only where
-# the caller asks for them; no download offer for the .NET and HTML engines.
+# the caller asks for them; no download offer for the .NET and HTML engines;
+# no menu entries on the machine for the Start-menu links an installer makes.
 wine_environment() {
-  export WINEPREFIX="$1" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX="$1" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
 
 # Neither the server nor the programs wineboot leaves running may hold the

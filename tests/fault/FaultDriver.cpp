@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/ProgramNames.h"
 #include "tests/fault/FaultPlan.h"
 #include "tests/window/Driver.h"
 #include "ui/MainFormIds.h"
@@ -90,10 +91,9 @@ bool AnswerBoxes(int phase) {
         GetWindowThreadProcessId(box, &owner);
         const char* who = owner == first.Info.dwProcessId ? "first" : "second";
         // A box can be seen before its texts are in place.
-        WaitFor([&] { return !IsWindow(box) || !WindowText(GetDlgItem(box, 0xFFFF)).empty(); },
-                std::chrono::seconds(2));
+        WaitFor([&] { return !IsWindow(box) || !MessageBoxText(box).empty(); }, std::chrono::seconds(2));
         std::fprintf(report, "box\t%s\t%s\t%s\t%s\n", kPhaseNames[phase], who, Field(WindowText(box)).c_str(),
-                     Field(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+                     Field(MessageBoxText(box)).c_str());
         std::fflush(report);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, std::chrono::seconds(5));
@@ -136,7 +136,7 @@ bool Settle(int phase, LONG returnsBefore, bool given, bool toEnd, const std::fu
     }
 }
 
-HWND Form() { return first.Started ? FindProcessWindow(first.Info.dwProcessId, "TMainForm") : nullptr; }
+HWND Form() { return first.Started ? FindProcessWindow(first.Info.dwProcessId, kMainFormClassName) : nullptr; }
 HWND Control(int id) { return GetDlgItem(Form(), id); }
 HWND AppWindow() { return GetWindow(Form(), GW_OWNER); }
 
@@ -179,13 +179,12 @@ void Record(int phase) {
     std::fflush(report);
 }
 
-bool Start(TCopy& copy, const char* program) {
+bool Start(TCopy& copy, const std::string& program) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    std::string commandLine = std::string("\"") + program + "\"";
-    std::string folder = program;
-    folder = folder.substr(0, folder.find_last_of('\\'));
-    copy.Started = CreateProcessA(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+    std::string commandLine = "\"" + program + "\"";
+    const std::string folder = program.substr(0, program.find_last_of('\\'));
+    copy.Started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
                                   &startup, &copy.Info) != FALSE;
     return copy.Started;
 }
@@ -216,26 +215,23 @@ void SendSettingsBroadcast() {
     SendMessageCallbackA(AppWindow(), WM_WININICHANGE, 0, 0, BroadcastHandled, 0);
 }
 
-void Phase(int phase) {
-    shared->CurrentPhase = phase;
-    MemoryBarrier();
-}
+// What the campaign checks after a step in which a failure box was shown:
+// once the call succeeds again, the next conversion leaves every box right,
+// and the next showing or hiding the window right.
+enum TStepKind { skOther, skConversion, skShowing };
 
-// One step: announce the phase, act, wait for it to settle, record.
-bool Step(int phase, const std::function<void()>& act, const std::function<bool()>& done, bool toEnd = false) {
-    if (hung) return false;
-    Phase(phase);
-    const LONG returnsBefore = shared->LoopReturns[0];
-    // The action's messages are in the queue before the copy's wait is looked at.
-    act();
-    if (!Settle(phase, returnsBefore, phase != p_second && phase != p_broadcast, toEnd, done)) {
-        hung = true;
-        std::fprintf(report, "hang\t%s\twaiting=%ld,%ld\treturns=%ld,%ld\n", kPhaseNames[phase], shared->Waiting[0],
-                     shared->Waiting[1], shared->LoopReturns[0], shared->LoopReturns[1]);
-    }
-    Record(phase);
-    return !hung && first.Alive();
-}
+struct TStep {
+    int Phase;
+    TStepKind Kind;
+    std::function<void()> Act;
+    // Whether the step's effect shows.
+    std::function<bool()> Done;
+    // Whether the first copy is given a message to handle (not so for a
+    // second start, nor for a sent broadcast, handled inside the send).
+    bool Given = true;
+    // Whether the step ends the first copy: it is waited for.
+    bool ToEnd = false;
+};
 
 // The end of the Windows session as the system ends it: asked, then told,
 // at the application window. Both are sent (the program ends inside the
@@ -245,32 +241,75 @@ void EndWindowsSession() {
     SendMessageCallbackA(AppWindow(), WM_ENDSESSION, TRUE, 0, BroadcastHandled, 0);
 }
 
-void RunSession(const char* program, bool endSession) {
-    Step(p_start, [&] { Start(first, program); },
-         [] { return Form() && Shown() && shared->Waiting[0]; }) &&
-        Step(p_bytes, [] { TypeInto(idBytesEdit, "1048576", true); },
-             [] { return TextsAre("1048576", "1,024.00", "1.00", "0.00"); }) &&
-        Step(p_invalid, [] { TypeInto(idBytesEdit, "x", false); },
-             [] { return IsWindowVisible(Control(idErrorImage1)) != 0; }) &&
-        Step(p_click1, [] { PostMessageA(Form(), WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONDOWN); },
-             [] { return !Shown(); }) &&
-        Step(p_click2, [] { PostMessageA(Form(), WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONDOWN); },
-             [] { return Shown(); }) &&
-        Step(p_esc,
-             [] {
-                 HWND focused = ThreadInput(Form()).hwndFocus;
-                 PostMessageA(focused ? focused : Control(idBytesEdit), WM_KEYDOWN, VK_ESCAPE, 1);
-             },
-             [] { return !Shown(); }) &&
-        Step(p_second, [&] { Start(second, program); }, [] { return !second.Alive() && Shown(); }) &&
-        Step(p_broadcast, SendSettingsBroadcast, [] { return broadcastHandled; }) &&
-        Step(p_kib, [] { TypeInto(idKEdit, "2", true); },
-             [] { return TextsAre("2,048", "2", "0.00", "0.00"); }) &&
-        Step(p_taskbar, [] { PostMessageA(AppWindow(), RegisterWindowMessageA("TaskbarCreated"), 0, 0); },
-             [] { return false; }) &&
-        (endSession ? Step(p_endsession, EndWindowsSession, [] { return !first.Alive(); }, true)
-                    : Step(p_close, [] { PostMessageA(Form(), WM_SYSCOMMAND, SC_CLOSE, 0); },
-                           [] { return !first.Alive(); }, true));
+// The steps of a session, in order, ended by its close or by the end of the
+// Windows session; `program` names the copy to start.
+std::vector<TStep> Session(bool endSession, const std::string& program) {
+    std::vector<TStep> steps = {
+        {p_start, skShowing, [program] { Start(first, program); },
+         [] { return Form() && Shown() && shared->Waiting[0]; }},
+        {p_bytes, skConversion, [] { TypeInto(idBytesEdit, "1048576", true); },
+         [] { return TextsAre("1048576", "1,024.00", "1.00", "0.00"); }},
+        {p_invalid, skOther, [] { TypeInto(idBytesEdit, "x", false); },
+         [] { return IsWindowVisible(Control(idErrorImage1)) != 0; }},
+        {p_click1, skShowing, [] { PostMessageA(Form(), WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONDOWN); },
+         [] { return !Shown(); }},
+        {p_click2, skShowing, [] { PostMessageA(Form(), WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONDOWN); },
+         [] { return Shown(); }},
+        {p_esc, skShowing,
+         [] {
+             HWND focused = ThreadInput(Form()).hwndFocus;
+             PostMessageA(focused ? focused : Control(idBytesEdit), WM_KEYDOWN, VK_ESCAPE, 1);
+         },
+         [] { return !Shown(); }},
+        {p_second, skShowing, [program] { Start(second, program); },
+         [] { return !second.Alive() && Shown(); }, false},
+        {p_broadcast, skOther, SendSettingsBroadcast, [] { return broadcastHandled; }, false},
+        {p_kib, skConversion, [] { TypeInto(idKEdit, "2", true); },
+         [] { return TextsAre("2,048", "2", "0.00", "0.00"); }},
+        {p_taskbar, skOther, [] { PostMessageA(AppWindow(), RegisterWindowMessageA("TaskbarCreated"), 0, 0); },
+         [] { return false; }},
+    };
+    if (endSession)
+        steps.push_back({p_endsession, skOther, EndWindowsSession, [] { return !first.Alive(); }, true, true});
+    else
+        steps.push_back({p_close, skOther, [] { PostMessageA(Form(), WM_SYSCOMMAND, SC_CLOSE, 0); },
+                         [] { return !first.Alive(); }, true, true});
+    return steps;
+}
+
+// One step: announce the phase, act, wait for it to settle, record. False
+// once the session cannot go on.
+bool Run(const TStep& step) {
+    shared->CurrentPhase = step.Phase;
+    MemoryBarrier();
+    const LONG returnsBefore = shared->LoopReturns[0];
+    // The action's messages are in the queue before the copy's wait is looked at.
+    step.Act();
+    if (!Settle(step.Phase, returnsBefore, step.Given, step.ToEnd, step.Done)) {
+        hung = true;
+        std::fprintf(report, "hang\t%s\twaiting=%ld,%ld\treturns=%ld,%ld\n", kPhaseNames[step.Phase],
+                     shared->Waiting[0], shared->Waiting[1], shared->LoopReturns[0], shared->LoopReturns[1]);
+    }
+    Record(step.Phase);
+    return !hung && first.Alive();
+}
+
+void RunSession(const std::vector<TStep>& steps) {
+    for (const TStep& step : steps)
+        if (!Run(step)) return;
+}
+
+// Each kind of session's steps, for the campaign: a line per kind, its last
+// step's name first, then each step's name, with its kind after a colon.
+void PrintSessions() {
+    for (bool endSession : {false, true}) {
+        const std::vector<TStep> steps = Session(endSession, "");
+        std::printf("%s", kPhaseNames[steps.back().Phase]);
+        for (const TStep& step : steps)
+            std::printf(" %s%s", kPhaseNames[step.Phase],
+                        step.Kind == skConversion ? ":conversion" : step.Kind == skShowing ? ":showing" : "");
+        std::printf("\n");
+    }
 }
 
 int FunctionByName(const char* name) {
@@ -316,11 +355,20 @@ bool RunOne(const char* program, const char* path, bool endSession, const std::v
     answered.clear();
     hung = false;
     began = std::chrono::steady_clock::now();
-    RunSession(program, endSession);
+    const std::vector<TStep> steps = Session(endSession, program);
+    RunSession(steps);
     // What ends the session ends the copies; one that has not ended is
-    // given a little time before it counts as left behind.
-    const int last = endSession ? p_endsession : p_close;
-    if (!hung) WaitFor([last] { AnswerBoxes(last); return !first.Alive() && !second.Alive(); }, std::chrono::seconds(3));
+    // given a little time before it counts as left behind, unless it waits
+    // in its message loop with nothing queued, as a second start that runs
+    // on its own does: it will not end by itself.
+    const int last = steps.back().Phase;
+    auto secondSince = std::chrono::steady_clock::now();
+    if (!hung)
+        WaitFor([&] {
+            const bool box = AnswerBoxes(last);
+            if (box) secondSince = std::chrono::steady_clock::now();
+            return !first.Alive() && (!second.Alive() || (!box && WaitingSince(1, secondSince)));
+        }, std::chrono::seconds(3));
     std::fprintf(report,
                  "end\tfirst=%s\tsecond=%s\ticon=%ld\tfired=%ld\tfiredphase=%s\tpatched=%ld,%ld\texited=%ld,%ld\tms=%lld\n",
                  first.ExitText().c_str(), second.ExitText().c_str(), shared->IconAdded[0], shared->Fired,
@@ -356,14 +404,20 @@ std::vector<std::string> Words(const char* line) {
 
 // fault_driver PROGRAM REPORT [close|endsession [FAULT...]]: one session.
 // fault_driver PROGRAM --serve [N]: a session for each line "REPORT
-// close|endsession [FAULT...]" of the input,
-// answered "done" (or "refused") once its report is written, one Wine
-// process for many runs; after N of them it ends with kServedAll.
+// close|endsession [FAULT...]" of the input, answered "done" (or
+// "refused") once its report is written, one Wine process for many runs;
+// after N of them it ends with kServedAll.
+// fault_driver --sessions: the steps of each kind of session.
 constexpr int kServedAll = 3;
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--sessions") == 0) {
+        PrintSessions();
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: fault_driver PROGRAM REPORT [close|endsession [PROCESS FUNCTION PHASE CALL once|from]]\n"
-                             "       fault_driver PROGRAM --serve [RUNS]\n");
+                             "       fault_driver PROGRAM --serve [RUNS]\n"
+                             "       fault_driver --sessions\n");
         return 2;
     }
     HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(TShared), kSharedName);
@@ -380,7 +434,6 @@ int main(int argc, char** argv) {
     char line[1024];
     for (int run = 0; (runs <= 0 || run < runs) && std::fgets(line, sizeof line, stdin);) {
         std::vector<std::string> words = Words(line);
-        if (words.empty()) continue;
         if (words.size() < 2) continue;
         const std::string path = words[0];
         const bool endSession = words[1] == "endsession";

@@ -5,12 +5,21 @@
 // untouched otherwise (a jump, so the callee sees its caller's frame).
 #include <windows.h>
 
+// The hooked functions' declarations, which give an i386 stub its
+// function's calling convention.
+#include <commctrl.h>
+#include <process.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "tests/ImportTable.h"
 #include "tests/fault/FaultPlan.h"
 
 using namespace fault;
@@ -34,7 +43,7 @@ bool Fails(int function) {
 }
 
 // Called by every stub with the function's index: nonzero to fail the call.
-extern "C" std::uint64_t FaultDecide(int function) {
+extern "C" std::uintptr_t FaultDecide(int function) {
     const DWORD error = GetLastError();
     if (!Fails(function)) {
         SetLastError(error);
@@ -63,31 +72,39 @@ BOOL WINAPI NotifyIconStub(DWORD message, PNOTIFYICONDATAA data) {
 }
 
 // The message loop's wait, followed for the driver: a copy waiting there
-// has handled every message it was given.
+// with no posted message queued has handled every message it was given (a
+// queued one ends the wait at once, but the wait can take longer than the
+// driver's glance at it, under emulation above all). Sent messages, the
+// driver's own questions among them, are answered inside the wait; what
+// else may be pending, such as the painting of a hidden window, is no
+// message the driver gave.
 BOOL WINAPI GetMessageStub(LPMSG message, HWND window, UINT first, UINT last) {
     if (FaultDecide(fGetMessageA)) return -1;
     const auto original = reinterpret_cast<decltype(&GetMessageA)>(originals[fGetMessageA]);
-    shared->Waiting[process] = 1;
+    shared->Waiting[process] = HIWORD(GetQueueStatus(QS_POSTMESSAGE)) == 0;
     const BOOL got = original(message, window, first, last);
     shared->Waiting[process] = 0;
     InterlockedIncrement(&shared->LoopReturns[process]);
     return got;
 }
 
-// x86-64 code of one stub: keeps the four argument registers (integer and
-// floating) across FaultDecide, then jumps to the original or returns the
-// failure value.
 struct TStubWriter {
     unsigned char* At;
     void Bytes(std::initializer_list<unsigned char> bytes) {
         for (unsigned char b : bytes) *At++ = b;
     }
+    void U16(std::uint16_t value) { std::memcpy(At, &value, 2), At += 2; }
     void U32(std::uint32_t value) { std::memcpy(At, &value, 4), At += 4; }
     void U64(std::uint64_t value) { std::memcpy(At, &value, 8), At += 8; }
 };
 
 constexpr std::size_t kStubSize = 160;
 
+#if defined(__x86_64__)
+
+// x86-64 code of one stub: keeps the four argument registers (integer and
+// floating) across FaultDecide, then jumps to the original or returns the
+// failure value.
 void WriteStub(unsigned char* code, int function, void* original, std::uint64_t failValue) {
     TStubWriter w{code};
     w.Bytes({0x48, 0x83, 0xEC, 0x68});              // sub rsp, 0x68
@@ -119,6 +136,52 @@ void WriteStub(unsigned char* code, int function, void* original, std::uint64_t 
     w.Bytes({0xC3});                                // ret
 }
 
+#elif defined(__i386__)
+
+// The bytes of arguments a function takes off the stack as it returns: all
+// of them for the system's convention (stdcall), each rounded up to 4
+// bytes; none for the C runtime's (cdecl) and a variable argument list,
+// whose caller removes them.
+template <class TResult, class... TArguments>
+constexpr std::uint16_t ArgumentBytes(TResult(__stdcall*)(TArguments...)) {
+    return (0 + ... + static_cast<std::uint16_t>((sizeof(TArguments) + 3) / 4 * 4));
+}
+constexpr std::uint16_t ArgumentBytes(...) { return 0; }
+
+// Each hooked function's, from its declaration.
+constexpr std::uint16_t kArgumentBytes[] = {
+#define FAULT_ARGUMENT_BYTES(dll, name, value, error) ArgumentBytes(&::name),
+    FAULT_FUNCTIONS(FAULT_ARGUMENT_BYTES)
+#undef FAULT_ARGUMENT_BYTES
+};
+static_assert(kArgumentBytes[fGetMessageA] == 16 && kArgumentBytes[fmalloc] == 0 && kArgumentBytes[fwsprintfA] == 0,
+              "the calling conventions are told apart");
+
+// i386 code of one stub: FaultDecide (cdecl, which keeps the stack's
+// arguments and the registers a call keeps), then a jump to the original,
+// or the failure value returned with the arguments a stdcall function
+// removes.
+void WriteStub(unsigned char* code, int function, void* original, std::uint64_t failValue) {
+    TStubWriter w{code};
+    w.Bytes({0x68}), w.U32(static_cast<std::uint32_t>(function));  // push function
+    w.Bytes({0xB8}), w.U32(reinterpret_cast<std::uint32_t>(&FaultDecide));  // mov eax, FaultDecide
+    w.Bytes({0xFF, 0xD0});                          // call eax
+    w.Bytes({0x83, 0xC4, 0x04});                    // add esp, 4
+    w.Bytes({0x85, 0xC0});                          // test eax, eax
+    w.Bytes({0x75, 0x07});                          // jnz fail
+    w.Bytes({0xB8}), w.U32(reinterpret_cast<std::uint32_t>(original));  // mov eax, original
+    w.Bytes({0xFF, 0xE0});                          // jmp eax
+    w.Bytes({0xB8}), w.U32(static_cast<std::uint32_t>(failValue));  // fail: mov eax, value
+    if (const std::uint16_t bytes = kArgumentBytes[function])
+        w.Bytes({0xC2}), w.U16(bytes);              // ret bytes
+    else
+        w.Bytes({0xC3});                            // ret
+}
+
+#else
+#error "the fault injector writes x86-64 and i386 stubs only"
+#endif
+
 int FunctionIndex(const char* name) {
     for (int i = 0; i < kFunctionCount; ++i)
         if (std::strcmp(kFunctions[i].Name, name) == 0) return i;
@@ -127,36 +190,23 @@ int FunctionIndex(const char* name) {
 
 // Points each import of a hooked function at its stub.
 LONG PatchImports(unsigned char* stubs) {
-    auto* base = reinterpret_cast<unsigned char*>(GetModuleHandleA(nullptr));
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     LONG patched = 0;
-    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); entry->Name;
-         ++entry) {
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            const int function = FunctionIndex(reinterpret_cast<const char*>(byName->Name));
-            if (function < 0 || originals[function]) continue;
-            void* original = reinterpret_cast<void*>(slots->u1.Function);
-            originals[function] = original;
-            void* stub = stubs + function * kStubSize;
-            if (function == fShell_NotifyIconA)
-                stub = reinterpret_cast<void*>(&NotifyIconStub);
-            else if (function == fGetMessageA)
-                stub = reinterpret_cast<void*>(&GetMessageStub);
-            else
-                WriteStub(static_cast<unsigned char*>(stub), function, original, kFunctions[function].FailValue);
-            DWORD old = 0;
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(stub);
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-            ++patched;
-        }
-    }
+    quantilo::tests::ForEachImport([&](const char*, const char* name, ULONG_PTR* entry) {
+        const int function = FunctionIndex(name);
+        if (function < 0 || originals[function]) return false;
+        void* original = reinterpret_cast<void*>(*entry);
+        void* stub = stubs + function * kStubSize;
+        if (function == fShell_NotifyIconA)
+            stub = reinterpret_cast<void*>(&NotifyIconStub);
+        else if (function == fGetMessageA)
+            stub = reinterpret_cast<void*>(&GetMessageStub);
+        else
+            WriteStub(static_cast<unsigned char*>(stub), function, original, kFunctions[function].FailValue);
+        if (!quantilo::tests::WriteImport(entry, reinterpret_cast<ULONG_PTR>(stub))) return false;
+        originals[function] = original;
+        ++patched;
+        return false;
+    });
     return patched;
 }
 

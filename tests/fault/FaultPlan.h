@@ -38,13 +38,16 @@ constexpr std::uint64_t kDword = 0xFFFFFFFFu;
     FAULT(KERNEL32, CreateEventA, 0, ERROR_NOT_ENOUGH_MEMORY)           \
     FAULT(KERNEL32, CreateMutexA, 0, ERROR_NOT_ENOUGH_MEMORY)           \
     FAULT(KERNEL32, CreateSemaphoreA, 0, ERROR_NOT_ENOUGH_MEMORY)       \
+    FAULT(KERNEL32, CreateSemaphoreW, 0, ERROR_NOT_ENOUGH_MEMORY)       \
     FAULT(KERNEL32, DuplicateHandle, 0, ERROR_INVALID_HANDLE)           \
+    FAULT(KERNEL32, FreeLibrary, 0, ERROR_INVALID_HANDLE)               \
     FAULT(KERNEL32, GetHandleInformation, 0, ERROR_INVALID_HANDLE)      \
     FAULT(KERNEL32, GetConsoleMode, 0, ERROR_INVALID_HANDLE)            \
     FAULT(KERNEL32, GetFileType, 0, ERROR_INVALID_HANDLE)               \
     FAULT(KERNEL32, GetLocaleInfoW, 0, ERROR_INVALID_PARAMETER)         \
     FAULT(KERNEL32, GetModuleFileNameA, 0, ERROR_NOT_ENOUGH_MEMORY)     \
     FAULT(KERNEL32, GetModuleHandleA, 0, ERROR_MOD_NOT_FOUND)           \
+    FAULT(KERNEL32, GetModuleHandleW, 0, ERROR_MOD_NOT_FOUND)           \
     FAULT(KERNEL32, GetProcAddress, 0, ERROR_PROC_NOT_FOUND)            \
     FAULT(KERNEL32, GetProcessAffinityMask, 0, ERROR_INVALID_HANDLE)    \
     FAULT(KERNEL32, GetThreadContext, 0, ERROR_INVALID_HANDLE)          \
@@ -81,6 +84,7 @@ constexpr std::uint64_t kDword = 0xFFFFFFFFu;
     FAULT(msvcrt, _strdup, 0, kErrno)                                   \
     FAULT(msvcrt, _scprintf, kDword, kErrno)                            \
     FAULT(msvcrt, _snprintf, kDword, 0)                                 \
+    FAULT(msvcrt, _vsnprintf, kDword, 0)                                \
     FAULT(msvcrt, _beginthreadex, 0, kErrno)                            \
     FAULT(msvcrt, _onexit, 0, 0)                                        \
     FAULT(msvcrt, signal, kMinusOne, kErrno)                            \
@@ -205,7 +209,7 @@ struct TShared {
     volatile LONG Fired;           // calls failed
     volatile LONG FirstFiredPhase;
     volatile LONG IconAdded[kProcessCount];  // by a successful NIM_ADD, until a NIM_DELETE
-    volatile LONG Waiting[kProcessCount];    // inside the message loop's GetMessageA
+    volatile LONG Waiting[kProcessCount];    // inside the message loop's GetMessageA, nothing queued
     volatile LONG LoopReturns[kProcessCount];  // times it returned
     volatile LONG Detached[kProcessCount];   // the process ended by ExitProcess, not killed
     volatile LONG Calls[kProcessCount][kPhaseCount][kFunctionCount];

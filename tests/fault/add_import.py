@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""add_import.py EXE DLL FUNCTION OUT: writes a copy of the 64-bit program
-EXE whose import table names DLL (one function, FUNCTION) before every
-other library, so that the loader maps DLL and runs its start-up before any
-code of the program. The new table lives in a section of its own; the
+"""add_import.py EXE DLL FUNCTION OUT: writes a copy of the program EXE
+(32-bit or 64-bit) whose import table names DLL (one function, FUNCTION)
+before every other library, so that the loader maps DLL and runs its
+start-up before any code of the program. The new table lives in a section of its own; the
 program's own code and tables are not touched."""
 import struct
 import sys
@@ -20,11 +20,16 @@ def main(exe, dll, function, out):
     sections_count = struct.unpack_from('<H', data, pe + 6)[0]
     optional_size = struct.unpack_from('<H', data, pe + 20)[0]
     opt = pe + 24
-    if struct.unpack_from('<H', data, opt)[0] != 0x20B:
-        sys.exit(f'{exe}: not a 64-bit program')
+    # PE32+ (64-bit) or PE32: the data directories' place, the width of an
+    # import table's entry.
+    magic = struct.unpack_from('<H', data, opt)[0]
+    if magic not in (0x20B, 0x10B):
+        sys.exit(f'{exe}: not a 32-bit or 64-bit program')
+    thunk = 'Q' if magic == 0x20B else 'I'
+    thunk_size = struct.calcsize(thunk)
     section_align, file_align = struct.unpack_from('<II', data, opt + 32)
     size_of_headers = struct.unpack_from('<I', data, opt + 60)[0]
-    directories = opt + 112
+    directories = opt + (112 if magic == 0x20B else 96)
     import_rva = struct.unpack_from('<I', data, directories + 8)[0]
     table = opt + optional_size
     new_header = table + 40 * sections_count
@@ -54,8 +59,8 @@ def main(exe, dll, function, out):
     # of the library.
     descriptors_size = 20 * (len(old) + 2)
     lookup = descriptors_size
-    addresses = lookup + 16
-    hint_name = addresses + 16
+    addresses = lookup + 2 * thunk_size
+    hint_name = addresses + 2 * thunk_size
     name_bytes = struct.pack('<H', 0) + function.encode() + b'\0'
     name_bytes += b'\0' * (len(name_bytes) % 2)
     dll_name = hint_name + len(name_bytes)
@@ -64,8 +69,8 @@ def main(exe, dll, function, out):
     for descriptor in old:
         body += descriptor
     body += b'\0' * 20
-    body += struct.pack('<QQ', section_rva + hint_name, 0)
-    body += struct.pack('<QQ', section_rva + hint_name, 0)
+    body += struct.pack('<' + 2 * thunk, section_rva + hint_name, 0)
+    body += struct.pack('<' + 2 * thunk, section_rva + hint_name, 0)
     body += name_bytes
     body += dll.encode() + b'\0'
     raw_size = align(len(body), file_align)

@@ -3,7 +3,8 @@
 # kept for all its runs:
 #   fault_worker.sh PROGRAM DRIVER OUT_DIR
 # PROGRAM is the copy of Quantilo.exe that imports the injector, with the
-# injector beside it. It prints "ready" once its prefix is made; then a
+# injector beside it. It prints "ready" once its prefix is made and the
+# driver has listed the sessions' steps in OUT_DIR/sessions.txt; then a
 # driver serves the runs: it reads "REPORT [PROCESS FUNCTION PHASE CALL
 # MODE]" lines from the input and answers "done" as each report is
 # written. Wine's own output goes to OUT_DIR/worker.log.
@@ -37,6 +38,7 @@ REGEDIT4
 "ShowCrashDialog"=dword:00000000
 REG
 "$wine_program" regedit /S "$(windows_path "$WINEPREFIX/crash.reg")" </dev/null >/dev/null 2>&1
+"$wine_program" "$folder/fault_driver.exe" --sessions </dev/null >"$out/sessions.txt" 2>>"$out/worker.log"
 echo ready
 # What runs leave in the desktop's session (the icons and task-bar buttons
 # of copies that crashed) slows every later run: the session is started

@@ -11,6 +11,11 @@ console tools' --version and the README's example, by running them (the
 Windows one under Wine, the i686 one cannot run here); no path, host name or
 user name of the machine that built them. Prints every failure; exits 1 if
 there was one.
+
+The installers: their files byte for byte the zip's of their architecture,
+their codes those of tools/installer_codes.py, the summary information dated
+by the commit, no elevation asked, the Startup shortcut minimised (show
+command 7), both shortcuts plain ones to the installed program.
 """
 import getpass
 import gzip
@@ -28,6 +33,7 @@ from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(SOURCE / "tools"))
+import installer_codes  # noqa: E402
 import package_manifests  # noqa: E402
 
 PROGRAM_LIMIT = 128 * 1024
@@ -161,6 +167,55 @@ def check_pe(label: str, path: Path, tools: str, subsystem: int, version: str) -
               f"{label}: manifest version {identity and identity.group(1)}")
 
 
+def msi_table(msi: Path, table: str) -> list[dict[str, str]]:
+    """A table's rows as msiinfo exports them (names, types, key, then rows)."""
+    lines = run("msiinfo", "export", str(msi), table).splitlines()
+    columns = lines[0].split("\t")
+    return [dict(zip(columns, line.split("\t"))) for line in lines[3:]]
+
+
+def check_msi(msi: Path, arch: str, version: str, date: int, zipped: dict[str, bytes]) -> None:
+    """An installer: its files the zip's, its codes, summary information and shortcuts."""
+    label = msi.name
+    with tempfile.TemporaryDirectory() as scratch:
+        run("msiextract", "-C", scratch, str(msi))
+        extracted = {path.name: path.read_bytes() for path in Path(scratch).rglob("*") if path.is_file()}
+    check(sorted(extracted) == sorted(zipped), f"{label}: holds {sorted(extracted)}")
+    for name, data in zipped.items():
+        check(extracted.get(name) == data, f"{label}: {name} not the zip's")
+
+    summary = dict(re.findall(r"^([^:]+): (.*)$", run("msiinfo", "suminfo", str(msi)), re.M))
+    package_code = installer_codes.package_code(version, arch, date)
+    check(summary.get("Revision number (UUID)") == package_code,
+          f"{label}: package code {summary.get('Revision number (UUID)')}, not {package_code}")
+    # msiinfo shows the dates in the local time of its run.
+    dated = time.ctime(date)
+    for field in ("Created", "Last saved"):
+        shown = summary.get(field, "")
+        check(" ".join(shown.split()) == " ".join(dated.split()), f"{label}: {field} {shown}, not {dated}")
+    template = {"win64": "x64;1033", "win32": "Intel;1033"}[arch]
+    check(summary.get("Template") == template, f"{label}: template {summary.get('Template')}")
+    word_count = int(summary.get("Source", "0").split()[0])
+    check(word_count & 8 != 0, f"{label}: word count {word_count} asks for elevation")
+
+    properties = {row["Property"]: row["Value"] for row in msi_table(msi, "Property")}
+    for name, expected in (("ProductCode", installer_codes.product_code(version, arch)),
+                           ("UpgradeCode", installer_codes.upgrade_code(arch)),
+                           ("ProductVersion", version), ("ProductName", "Quantilo"),
+                           ("Manufacturer", installer_codes.PUBLISHER)):
+        check(properties.get(name) == expected, f"{label}: {name} {properties.get(name)}, not {expected}")
+    check("ALLUSERS" not in properties, f"{label}: ALLUSERS set: not a per-user package")
+    shortcuts = {row["Shortcut"]: row for row in msi_table(msi, "Shortcut")}
+    for name, folder, show in (("StartMenuShortcut", "ProgramMenuFolder", ""),
+                               ("StartupShortcut", "StartupFolder", "7")):
+        row = shortcuts.get(name, {})
+        check(row.get("Directory_") == folder and row.get("Name") == "Quantilo",
+              f"{label}: {name} in {row.get('Directory_')} named {row.get('Name')}")
+        # A target that names a feature would make an advertised shortcut.
+        check(row.get("Target") == "[INSTALLDIR]Quantilo.exe", f"{label}: {name} targets {row.get('Target')}")
+        check(row.get("ShowCmd") == show, f"{label}: {name} show command {row.get('ShowCmd')!r}")
+
+
 def check_linux_tool(path: Path) -> None:
     dynamic = run("objdump", "-p", str(path))
     libraries = set(re.findall(r"NEEDED\s+(\S+)", dynamic))
@@ -238,13 +293,14 @@ def main() -> int:
     version, date = project_version(), commit_time()
     archives = [f"quantilo-{version}-{platform}" for platform in ("win64.zip", "win32.zip",
                                                                   "linux-x86_64.tar.gz")]
+    installers = [f"quantilo-{version}-{arch}.msi" for arch in ("win64", "win32")]
     manifests = [*package_manifests.winget_file_names().values(), package_manifests.SCOOP_MANIFEST]
     present = sorted(path.name for path in dist.iterdir())
-    check(present == sorted(archives + ["SHA256SUMS"] + manifests), f"dist holds {present}")
+    check(present == sorted(archives + installers + ["SHA256SUMS"] + manifests), f"dist holds {present}")
     if failures:
         print("\n".join(f"FAIL: {failure}" for failure in failures))
         return 1
-    check_sums(dist, archives)
+    check_sums(dist, archives + installers)
 
     with tempfile.TemporaryDirectory() as scratch:
         unpacked = Path(scratch)
@@ -252,6 +308,9 @@ def main() -> int:
                                          (archives[1], "win32", "i686-w64-mingw32")):
             files = read_zip(dist / archive, date)
             check_machine_names(platform, files)
+            check_msi(dist / f"quantilo-{version}-{platform}.msi", platform, version, date, files)
+            check_machine_names(f"{platform} installer",
+                                {"msi": (dist / f"quantilo-{version}-{platform}.msi").read_bytes()})
             folder = unpacked / platform
             folder.mkdir()
             for name, data in files.items():

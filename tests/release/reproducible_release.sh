@@ -3,6 +3,8 @@
 # two fresh clones at paths of different lengths, one after the other, under
 # different time zones, umasks and locales: both dist/ folders must hold the
 # same bytes. Then release_contents.py checks what the first one holds.
+# With KEEP, the first dist/ is copied there for later tests.
+#   reproducible_release.sh [KEEP]
 set -eu
 source=$(cd "$(dirname "$0")/../.." && pwd)
 commit=$(git -C "$source" rev-parse HEAD)
@@ -36,6 +38,10 @@ for file in "$first"/dist/*; do
   echo "FAIL: $name differs between the two builds"
   status=1
   case "$name" in
+  *.msi)
+    for build in "$first" "$second"; do msiinfo suminfo "$build/dist/$name" >"$build/$name.summary"; done
+    diff "$first/$name.summary" "$second/$name.summary" | sed 's/^/  summary: /'
+    ;;
   *.zip | *.tar.gz)
     for build in "$first" "$second"; do
       mkdir -p "$build/unpacked"
@@ -53,4 +59,5 @@ done
 echo "dist/ of both builds byte for byte the same:"
 cat "$first/dist/SHA256SUMS"
 
-python3 "$first/tests/release/release_contents.py" "$first/dist"
+python3 "$first/tests/release/release_contents.py" "$first/dist" || exit 1
+[ $# -eq 0 ] || cp "$first"/dist/* "$1"/

@@ -228,6 +228,8 @@ HWND ShownMessageBox(DWORD threadId, const char* caption) {
     return box && IsWindowVisible(box) && GetWindowThreadProcessId(box, nullptr) == threadId ? box : nullptr;
 }
 
+std::string MessageBoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
+
 GUITHREADINFO ThreadInput(HWND window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;

@@ -69,6 +69,9 @@ HWND FindProcessWindow(DWORD processId, const char* className);
 // Wine sets a box's caption before its text and buttons, and shows it only
 // once they are in place.
 HWND ShownMessageBox(DWORD threadId, const char* caption);
+// A message box's message, which the box holds in a static control of its
+// own identifier (0xFFFF); its caption is the box's WindowText.
+std::string MessageBoxText(HWND box);
 
 // The thread's focus and mouse capture, seen from outside.
 GUITHREADINFO ThreadInput(HWND window);

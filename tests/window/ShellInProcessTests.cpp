@@ -386,12 +386,6 @@ private:
     bool FStarted = false;
 };
 
-std::string BoxText(HWND box) {
-    char text[512] = {};
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // a message box's text
-    return text;
-}
-
 bool ReadMarker(const std::string& path, int& value) {
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (file == nullptr) return false;
@@ -407,7 +401,7 @@ TEST(StartupFailure, ShowsTheApplicationErrorBoxAndEndsWithCode1) {
     ASSERT_TRUE(child.Started());
     const HWND box = child.WaitForBox("Application Error");
     ASSERT_NE(box, nullptr);
-    const std::string shown = BoxText(box);
+    const std::string shown = driver::MessageBoxText(box);
     EXPECT_EQ(shown.rfind("Exception EWin32Error in module shell_in_process_tests.exe at ", 0), 0u) << shown;
     EXPECT_NE(shown.find(".\r\nLoadImageA failed with error "), std::string::npos) << shown;
     EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
@@ -429,7 +423,7 @@ TEST(StartupFailure, AControlThatCannotBeMadeFailsTheStartUp) {
     ASSERT_TRUE(child.Started());
     const HWND box = child.WaitForBox("Application Error");
     ASSERT_NE(box, nullptr) << "no start-up failure";
-    const std::string shown = BoxText(box);
+    const std::string shown = driver::MessageBoxText(box);
     EXPECT_NE(shown.find(".\r\nLoadImageA failed with error "), std::string::npos) << shown;
     EXPECT_EQ(driver::FindProcessWindow(child.ProcessId(), "TProbeForm"), nullptr) << "a window without its control";
     PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -442,13 +436,13 @@ TEST(OutOfMemory, IsReportedAndEndsTheProgramWithCode1) {
     const std::string marker = TempFile("quantilo-out-of-memory.txt");
     TChild child("--out-of-memory", marker);
     ASSERT_TRUE(child.Started());
-    const HWND main = child.WaitForWindow("TMainForm");
+    const HWND main = child.WaitForWindow(kMainFormClassName);
     ASSERT_NE(main, nullptr);
     // Typing reads the box's text into new memory.
     PostMessageA(GetDlgItem(main, idBytesEdit), WM_CHAR, '1', 0);
     const HWND box = child.WaitForBox("Application Error");
     ASSERT_NE(box, nullptr) << "no report";
-    EXPECT_EQ(BoxText(box), "Out of memory.");
+    EXPECT_EQ(driver::MessageBoxText(box), "Out of memory.");
     int removed = 0;
     EXPECT_TRUE(ReadMarker(marker, removed)) << "the main form's OnDestroy did not run";
     PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -464,7 +458,7 @@ TEST(MessageLoopFailure, IsReportedAndEndsTheProgramWithCode1) {
     ASSERT_TRUE(child.Started());
     const HWND box = child.WaitForBox("Application Error");
     ASSERT_NE(box, nullptr) << "no report";
-    EXPECT_NE(BoxText(box).find(".\r\nGetMessageA failed with error 6.\r\n"), std::string::npos) << BoxText(box);
+    EXPECT_NE(driver::MessageBoxText(box).find(".\r\nGetMessageA failed with error 6.\r\n"), std::string::npos) << driver::MessageBoxText(box);
     int windowAlive = 0;
     EXPECT_TRUE(ReadMarker(marker, windowAlive)) << "OnDestroy did not run";
     PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -480,7 +474,7 @@ TEST(StartupFailure, ABoxThatCannotBeShownIsTriedWithThePlainMessage) {
     ASSERT_TRUE(child.Started());
     const HWND box = child.WaitForBox("Application Error");
     ASSERT_NE(box, nullptr) << "no box at all";
-    EXPECT_EQ(BoxText(box).rfind("LoadImageA failed with error ", 0), 0u) << BoxText(box);
+    EXPECT_EQ(driver::MessageBoxText(box).rfind("LoadImageA failed with error ", 0), 0u) << driver::MessageBoxText(box);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(child.ExitCode(), 1u);
     DeleteFileA(marker.c_str());
@@ -519,7 +513,7 @@ TEST(RunningCopy, ASecondStartWhoseChecksFailStillStartsOrHandsOver) {
         ASSERT_TRUE(first.Started());
         HWND main = nullptr;
         ASSERT_TRUE(driver::WaitFor([&] {
-            main = driver::FindProcessWindow(first.ProcessId(), "TMainForm");
+            main = driver::FindProcessWindow(first.ProcessId(), kMainFormClassName);
             return main && IsIconic(GetWindow(main, GW_OWNER));
         }, std::chrono::seconds(30))) << c.Function;
         bool handedOver = false;
@@ -552,7 +546,7 @@ TEST(EndOfSession, UnderAFailureBoxEndsWithoutDestroyingTheFormUnderIt) {
     const HWND main = child.WaitForWindow(kMainFormClassName);
     ASSERT_NE(main, nullptr);
     driver::SetClipboardText("1e4930");
-    PostMessageA(GetDlgItem(main, 6), WM_PASTE, 0, 0);  // the KiB box
+    PostMessageA(GetDlgItem(main, idKEdit), WM_PASTE, 0, 0);
     ASSERT_NE(child.WaitForBox("Shell_in_process_tests"), nullptr);
     const HWND app = GetWindow(main, GW_OWNER);
     DWORD_PTR result = 0;

@@ -410,6 +410,37 @@ TEST(Shell, TheEndOfASessionEndsTheProgramAtOnce) {
     }
 }
 
+// An installer's Restart Manager closes a running copy whose files it must
+// replace: it asks every top-level window of the process with
+// ENDSESSION_CLOSEAPP, then ends the session for them in turn. The program
+// ends as at sign-out, also hidden (as a start at sign-in leaves it), and
+// its file is free to be replaced.
+TEST(Shell, AnInstallersRequestToCloseEndsTheProgramAsTheEndOfASession) {
+    TProgram program(SW_SHOWMINNOACTIVE);
+    // Started: its icon added and given its version (a message sent while
+    // the icon is being added is handled inside that call).
+    ASSERT_TRUE(WaitFor([&] { return TracedNotifyIcon(program.ThreadId(), NIM_SETVERSION); }));
+    ASSERT_FALSE(IsWindowVisible(program.Main()));
+    for (HWND window : {program.Main(), program.App()}) {
+        DWORD_PTR agreed = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_NORMAL,
+                                        ScaledMilliseconds(5000), &agreed));
+        EXPECT_EQ(agreed, static_cast<DWORD_PTR>(TRUE));
+    }
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(program.Main(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_NORMAL,
+                                    ScaledMilliseconds(5000), &result));
+    SetLastError(0);
+    const LRESULT handled = SendMessageTimeoutA(program.App(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP,
+                                                SMTO_NORMAL, ScaledMilliseconds(5000), &result);
+    EXPECT_EQ(handled, 0) << "WM_ENDSESSION came back: the program did not end inside it";
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    ExpectCleanEnd(program);
+    const HANDLE file = CreateFileA(ProgramPath().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << "the program's file is still in use: " << GetLastError();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
 // The end of a session while a failure box is up, inside the main window's
 // procedure: the program still ends at once, with code 0, its icon removed.
 TEST(Shell, TheEndOfASessionUnderAFailureBoxStillEndsTheProgram) {

@@ -496,9 +496,7 @@ TEST_F(Window, AnOverflowIsReportedAndChangesNothing) {
 
         HWND box = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (box = FailureBox()) != nullptr; }));
-        char text[128] = {};
-        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // a message box's text
-        EXPECT_STREQ(text, "Floating point overflow.");
+        EXPECT_EQ(MessageBoxText(box), "Floating point overflow.");
         EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
         EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
         EXPECT_EQ(GetWindow(box, GW_OWNER), Form());
