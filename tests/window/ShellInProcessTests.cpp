@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -20,9 +21,10 @@
 #include "app/RuntimeReplacements.h"
 #include "resources/ProgramNames.h"
 #include "tests/ImportPatch.h"
-#include "toolkit/Win32Error.h"
-#include "ui/MainFormUnit.h"
 #include "tests/window/Driver.h"
+#include "toolkit/Win32Error.h"
+#include "ui/MainFormIds.h"
+#include "ui/MainFormUnit.h"
 
 namespace quantilo {
 namespace {
@@ -128,10 +130,23 @@ TEST_F(ShellInProcess, AWriteTheBoxFailedToTakeIsMadeAgain) {
     EXPECT_EQ(MainForm->MEdit.Text(), "5,120.00");
 }
 
+// What a box shows on the screen, whatever the program holds of it.
+std::string Shown(const toolkit::TEdit& box) {
+    char shown[64] = {};
+    GetWindowTextA(box.Handle(), shown, sizeof shown);
+    return shown;
+}
+
+// As the keyboard types: each character where the box's caret is.
+void Type(const toolkit::TEdit& box, const char* text) {
+    for (; *text != '\0'; ++text) SendMessageA(box.Handle(), WM_CHAR, static_cast<unsigned char>(*text), 0);
+}
+
 // Reading a box whose text the system fails to give or convert is a
 // failure reported by name, never a text: the conversion does not run, and
-// runs right once the calls work again.
-TEST_F(ShellInProcess, AReadingThatFailsIsReportedAndConvertsNothing) {
+// what the box holds is not known. So the next conversion writes it even
+// with the text it held before the edit, and every box shows the same size.
+TEST_F(ShellInProcess, AReadingThatFailsIsReportedAndTheNextConversionWritesTheBox) {
     const tests::TImportPatch box("user32.dll", "MessageBoxA", reinterpret_cast<const void*>(RecordingMessageBoxA));
     ASSERT_TRUE(box.Applied());
     const struct {
@@ -148,22 +163,33 @@ TEST_F(ShellInProcess, AReadingThatFailsIsReportedAndConvertsNothing) {
          "WideCharToMultiByte failed."},
     };
     for (const auto& c : cases) {
-        MainForm->BytesEdit.SetText("1024");
-        ASSERT_EQ(MainForm->KEdit.Text(), "1.00");
+        SCOPED_TRACE(c.Function);
+        MainForm->KEdit.SelectAll();
+        Type(MainForm->KEdit, "1");
+        ASSERT_EQ(Shown(MainForm->BytesEdit), "1,024");
         gBoxTexts.clear();
         {
             const tests::TImportPatch failing(c.Dll, c.Function, c.StandIn);
-            ASSERT_TRUE(failing.Applied()) << c.Function;
+            ASSERT_TRUE(failing.Applied());
             tests::gRealWideCharToMultiByte = failing.Original<int WINAPI(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL)>();
-            // As typing does: the box changes its text and reports it.
-            SendMessageA(MainForm->BytesEdit.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1048576"));
+            Type(MainForm->BytesEdit, "5");
         }
-        EXPECT_EQ(gBoxTexts, c.Reported) << c.Function;
-        EXPECT_EQ(MainForm->BytesEdit.Text(), "1024") << c.Function;
-        EXPECT_EQ(MainForm->KEdit.Text(), "1.00") << c.Function;
-        EXPECT_FALSE(MainForm->ErrorImage1.Visible()) << c.Function;
-        SendMessageA(MainForm->BytesEdit.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1048576"));
-        EXPECT_EQ(MainForm->KEdit.Text(), "1,024.00") << c.Function;
+        EXPECT_EQ(gBoxTexts, c.Reported);
+        ASSERT_NE(Shown(MainForm->BytesEdit), "1,024") << "the digit was not typed";
+        EXPECT_EQ(MainForm->BytesEdit.Text(), std::nullopt) << "a text the box may not show";
+        EXPECT_EQ(MainForm->KEdit.Text(), "1");
+        EXPECT_EQ(MainForm->MEdit.Text(), "0.00");
+        EXPECT_FALSE(MainForm->ErrorImage1.Visible());
+
+        MainForm->KEdit.SelectAll();
+        Type(MainForm->KEdit, "1.0");
+        EXPECT_EQ(Shown(MainForm->BytesEdit), "1,024") << "Bytes shows another size than KiB's 1.0";
+        EXPECT_EQ(MainForm->BytesEdit.Text(), "1,024");
+        // The box itself converts again once its calls work.
+        MainForm->BytesEdit.SelectAll();
+        Type(MainForm->BytesEdit, "2048");
+        EXPECT_EQ(Shown(MainForm->KEdit), "2.00");
+        EXPECT_FALSE(MainForm->ErrorImage1.Visible());
     }
 }
 
@@ -442,7 +468,7 @@ TEST(OutOfMemory, IsReportedAndEndsTheProgramWithCode1) {
     const std::string marker = TempFile("quantilo-out-of-memory.txt");
     TChild child("--out-of-memory", marker);
     ASSERT_TRUE(child.Started());
-    const HWND main = child.WaitForWindow("TMainForm");
+    const HWND main = child.WaitForWindow(kMainFormClassName);
     ASSERT_NE(main, nullptr);
     // Typing reads the box's text into new memory.
     PostMessageA(GetDlgItem(main, idBytesEdit), WM_CHAR, '1', 0);
@@ -519,7 +545,7 @@ TEST(RunningCopy, ASecondStartWhoseChecksFailStillStartsOrHandsOver) {
         ASSERT_TRUE(first.Started());
         HWND main = nullptr;
         ASSERT_TRUE(driver::WaitFor([&] {
-            main = driver::FindProcessWindow(first.ProcessId(), "TMainForm");
+            main = driver::FindProcessWindow(first.ProcessId(), kMainFormClassName);
             return main && IsIconic(GetWindow(main, GW_OWNER));
         }, std::chrono::seconds(30))) << c.Function;
         bool handedOver = false;
@@ -552,7 +578,7 @@ TEST(EndOfSession, UnderAFailureBoxEndsWithoutDestroyingTheFormUnderIt) {
     const HWND main = child.WaitForWindow(kMainFormClassName);
     ASSERT_NE(main, nullptr);
     driver::SetClipboardText("1e4930");
-    PostMessageA(GetDlgItem(main, 6), WM_PASTE, 0, 0);  // the KiB box
+    PostMessageA(GetDlgItem(main, idKEdit), WM_PASTE, 0, 0);
     ASSERT_NE(child.WaitForBox("Shell_in_process_tests"), nullptr);
     const HWND app = GetWindow(main, GW_OWNER);
     DWORD_PTR result = 0;
