@@ -7,12 +7,14 @@
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 
@@ -346,12 +348,23 @@ std::string SelfPath() {
     return path;
 }
 
-std::string TempFile(const char* name) {
+std::string TempPath(const std::string& name) {
     char folder[MAX_PATH];
     GetTempPathA(sizeof folder, folder);
-    const std::string path = std::string(folder) + name;
+    return std::string(folder) + name;
+}
+
+std::string TempFile(const char* name) {
+    const std::string path = TempPath(name);
     DeleteFileA(path.c_str());
     return path;
+}
+
+// The file a child ending with a failure and a second one writes from
+// its main form's OnDestroy, for "END:FUNCTION".
+std::string SecondFailureMarker(std::string endAndFunction) {
+    endAndFunction[endAndFunction.find(':')] = '-';
+    return TempPath("quantilo-second-" + endAndFunction + ".txt");
 }
 
 // This program started again with OPTION=VALUE, to run the shell in a
@@ -590,12 +603,125 @@ TEST(EndOfSession, UnderAFailureBoxEndsWithoutDestroyingTheFormUnderIt) {
     DeleteFileA(marker.c_str());
 }
 
+// A failure that ends the run, and a second call failing from then on,
+// while its box is made or shown or the forms are taken down before it:
+// the run still ends with code 1, the main form's OnDestroy (which removes
+// the icon) run, after each box in turn; the failure's own message is shown
+// wherever a box can be, and needs no memory.
+TEST(FailureInsideAnEnd, EndsWithCode1AfterTheBoxesThatCanBeShown) {
+    constexpr const char* kFatal = "Application Error";
+    constexpr const char* kTitle = "Shell_in_process_tests";  // the failure box's
+    const struct TBox {
+        const char* Caption;
+        const char* Text;  // a part of the box's text
+    } none{nullptr, nullptr};
+    const struct {
+        const char* Case;  // END:FUNCTION
+        TBox First, Second;
+    } cases[] = {
+        // A start-up failure: a form that cannot be made.
+        {"startup:MessageBoxA", none, none},
+        // Memory that runs out once it is raised: its box's text cannot be made.
+        {"startup:malloc", {kFatal, "LoadImageA failed with error "}, none},
+        {"startup:_scprintf", {kFatal, "LoadImageA failed with error "}, none},
+        {"startup:GetModuleFileNameA", {kFatal, "LoadImageA failed with error "}, none},
+        // The message loop's own call, with the main form shown.
+        {"loop:MessageBoxA", none, none},
+        // Memory that runs out as the failure is raised: raising it needs some.
+        {"loop:malloc", {kFatal, "Out of memory."}, none},
+        {"loop:SetWindowPos", {kTitle, "SetWindowPos failed with error 5."}, {kFatal, "\r\nGetMessageA failed with error 6.\r\n"}},
+        {"loop:DestroyWindow", {kFatal, "\r\nGetMessageA failed with error 6.\r\n"}, none},
+        // Memory that runs out, with the main form shown.
+        {"memory:MessageBoxA", none, none},
+        // Raising the failure needs memory too: the end goes on, and says so.
+        {"memory:SetWindowPos", {kFatal, "Out of memory."}, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        const std::string marker = SecondFailureMarker(c.Case);
+        DeleteFileA(marker.c_str());
+        TChild child("--second-failure", c.Case);
+        ASSERT_TRUE(child.Started());
+        if (std::strncmp(c.Case, "memory:", 7) == 0) {
+            const HWND main = child.WaitForWindow(kMainFormClassName);
+            ASSERT_NE(main, nullptr);
+            // Typing reads the box's text into new memory.
+            PostMessageA(GetDlgItem(main, idBytesEdit), WM_CHAR, '1', 0);
+        }
+        for (const TBox& expected : {c.First, c.Second}) {
+            if (expected.Caption == nullptr) break;
+            const HWND box = child.WaitForBox(expected.Caption);
+            if (box == nullptr) {
+                ADD_FAILURE() << "no box captioned " << expected.Caption;
+                break;
+            }
+            EXPECT_NE(BoxText(box).find(expected.Text), std::string::npos) << BoxText(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+        EXPECT_EQ(child.ExitCode(), 1u) << "a hang, or another box";
+        int written = 0;
+        EXPECT_TRUE(ReadMarker(marker, written)) << "the main form's OnDestroy did not run";
+        DeleteFileA(marker.c_str());
+    }
+}
+
 }  // namespace
 }  // namespace quantilo
 
 namespace {
 
 void* __cdecl FailingMalloc(std::size_t) { return nullptr; }
+
+// A second failure, from the first failure on: the function named fails at
+// every call. In static storage, so that starting it needs no memory.
+std::optional<quantilo::tests::TImportPatch> gSecondFailure;
+const char* gSecondFunction = "";
+
+int WINAPI FailingMessageBoxA(HWND, LPCSTR, LPCSTR, UINT) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+}
+int __cdecl FailingFormatLength(const char*, ...) {
+    errno = EINVAL;
+    return -1;
+}
+DWORD WINAPI FailingGetModuleFileNameA(HMODULE, LPSTR, DWORD) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+}
+BOOL WINAPI FailingDestroyWindow(HWND) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+void StartSecondFailure() {
+    if (gSecondFailure) return;
+    const struct {
+        const char* Dll;
+        const char* Function;
+        const void* StandIn;
+    } functions[] = {
+        {"user32.dll", "MessageBoxA", reinterpret_cast<const void*>(FailingMessageBoxA)},
+        {"msvcrt.dll", "malloc", reinterpret_cast<const void*>(FailingMalloc)},
+        {"msvcrt.dll", "_scprintf", reinterpret_cast<const void*>(FailingFormatLength)},
+        {"kernel32.dll", "GetModuleFileNameA", reinterpret_cast<const void*>(FailingGetModuleFileNameA)},
+        {"user32.dll", "SetWindowPos", reinterpret_cast<const void*>(quantilo::FailingSetWindowPos)},
+        {"user32.dll", "DestroyWindow", reinterpret_cast<const void*>(FailingDestroyWindow)},
+    };
+    for (const auto& f : functions)
+        if (std::strcmp(f.Function, gSecondFunction) == 0) gSecondFailure.emplace(f.Dll, f.Function, f.StandIn);
+}
+
+void* __cdecl FailingMallocThenSecond(std::size_t) {
+    StartSecondFailure();
+    return nullptr;
+}
+
+BOOL WINAPI FailingGetMessageAThenSecond(LPMSG, HWND, UINT, UINT) {
+    StartSecondFailure();
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+}
 
 BOOL WINAPI FailingGetMessageA(LPMSG, HWND, UINT, UINT) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -668,6 +794,40 @@ int RunChild(const char* argument) {
             quantilo::TFailingForm* failing = nullptr;
             application.CreateForm(failing);
         });
+    }
+    if (const char* endAndFunction = value("--second-failure")) {
+        const std::string marker = quantilo::SecondFailureMarker(endAndFunction);
+        const std::string_view end(endAndFunction, std::strcspn(endAndFunction, ":"));
+        gSecondFunction = endAndFunction + end.size() + 1;
+        quantilo::TRecordingForm::DestroyedMarker = marker;
+        quantilo::TMarkedMainForm::DestroyedMarker = marker;
+        if (end == "startup")
+            return quantilo::RunProgram([](TApplication& application) {
+                quantilo::TRecordingForm* main = nullptr;
+                application.CreateForm(main);
+                quantilo::TFailingForm* failing = nullptr;
+                try {
+                    application.CreateForm(failing);
+                } catch (...) {
+                    StartSecondFailure();
+                    throw;
+                }
+            });
+        if (end == "loop")
+            return quantilo::RunProgram([](TApplication& application) {
+                quantilo::TRecordingForm* main = nullptr;
+                application.CreateForm(main);
+                static const quantilo::tests::TImportPatch failing(
+                    "user32.dll", "GetMessageA", reinterpret_cast<const void*>(FailingGetMessageAThenSecond));
+            });
+        if (end == "memory")
+            return quantilo::RunProgram([](TApplication& application) {
+                quantilo::TMarkedMainForm* form = nullptr;
+                application.CreateForm(form);
+                static const quantilo::tests::TImportPatch failing(
+                    "msvcrt.dll", "malloc", reinterpret_cast<const void*>(FailingMallocThenSecond));
+            });
+        return -1;
     }
     if (value("--running-copy")) {
         return quantilo::RunProgram([](TApplication& application) {
