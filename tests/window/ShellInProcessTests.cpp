@@ -17,6 +17,7 @@
 #include <string_view>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "app/ProgramShell.h"
 #include "app/RunningCopy.h"
@@ -220,6 +221,77 @@ TEST_F(ShellInProcess, ATaskBarButtonThatFailsToFollowIsReported) {
     MainForm->SetVisible(true);
     MainForm->SetVisible(false);
     EXPECT_FALSE(IsWindowVisible(FApplication->Handle()));
+}
+
+// The failure box, in turn: one that cannot be shown, and one up while a
+// move to a screen of another resolution fails (the box's own loop handles
+// the move, as it handles every message meanwhile).
+enum class TBoxCase { CannotBeShown, MoveFailsWhileUp };
+struct TBoxesSeen {
+    TBoxCase Case;
+    TApplication* Application;
+    std::vector<std::string> Texts;
+    std::vector<bool> ShowingFailure;  // as each box came up, and after the second
+};
+TBoxesSeen gBoxesSeen;
+int WINAPI FailureBoxOfTheCase(HWND, LPCSTR text, LPCSTR, UINT) {
+    if (gBoxesSeen.Case == TBoxCase::CannotBeShown) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    gBoxesSeen.Texts.emplace_back(text);
+    gBoxesSeen.ShowingFailure.push_back(gBoxesSeen.Application->ShowingFailure());
+    if (gBoxesSeen.Texts.size() == 1) {
+        const tests::TImportPatch failing("user32.dll", "SetWindowPos",
+                                          reinterpret_cast<const void*>(FailingSetWindowPos));
+        RECT frame;
+        GetWindowRect(MainForm->Handle(), &frame);
+        SendMessageW(MainForm->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&frame));
+        // This box is still up.
+        gBoxesSeen.ShowingFailure.push_back(gBoxesSeen.Application->ShowingFailure());
+    }
+    return IDOK;
+}
+
+// A failure whose box cannot be shown, or meets a second failure while it is
+// up, leaves the program as the first failure left it: the next edit
+// converts, and no box is taken to be up any more.
+TEST_F(ShellInProcess, AFailureBoxThatFailsOrMeetsASecondFailureLeavesTheStateAsItWas) {
+    const tests::TImportPatch box("user32.dll", "MessageBoxA", reinterpret_cast<const void*>(FailureBoxOfTheCase));
+    ASSERT_TRUE(box.Applied());
+    const struct {
+        TBoxCase Case;
+        std::vector<std::string> Shown;
+    } cases[] = {
+        {TBoxCase::CannotBeShown, {}},
+        {TBoxCase::MoveFailsWhileUp, {"Floating point overflow.", "SetWindowPos failed with error 5."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Case));
+        MainForm->KEdit.SelectAll();
+        Type(MainForm->KEdit, "1e493");
+        // The other boxes' texts.
+        const std::array<std::optional<std::string>, 3> others{MainForm->BytesEdit.Text(), MainForm->MEdit.Text(),
+                                                               MainForm->GEdit.Text()};
+        ASSERT_TRUE(others[0]) << "no conversion";
+        gBoxesSeen = {c.Case, FApplication.get(), {}, {}};
+        // 1e4930 KiB is more bytes than the extended range holds.
+        Type(MainForm->KEdit, "0");
+        EXPECT_EQ(gBoxesSeen.Texts, c.Shown);
+        if (c.Case == TBoxCase::MoveFailsWhileUp) {
+            EXPECT_EQ(gBoxesSeen.ShowingFailure, (std::vector<bool>{true, true, true}));
+        }
+        EXPECT_FALSE(FApplication->ShowingFailure());
+        EXPECT_EQ(MainForm->KEdit.Text(), "1e4930");
+        EXPECT_EQ(Shown(MainForm->KEdit), "1e4930");
+        EXPECT_EQ(others, (std::array<std::optional<std::string>, 3>{MainForm->BytesEdit.Text(), MainForm->MEdit.Text(),
+                                                                     MainForm->GEdit.Text()}));
+        EXPECT_FALSE(MainForm->ErrorImage2.Visible());
+
+        MainForm->KEdit.SelectAll();
+        Type(MainForm->KEdit, "2");
+        EXPECT_EQ(Shown(MainForm->BytesEdit), "2,048");
+    }
 }
 
 // The program's stand-ins for the runtime's exception memory and record.
