@@ -120,6 +120,17 @@ protected:
     }
     void TearDown() override { FApplication->Terminate(); }
 
+    // The window shown with texts, a mark, the focus and a selection, which
+    // a move must keep.
+    TWindowContents ShowWithTextsAMarkAndASelection() {
+        MainForm->SetVisible(true);
+        MainForm->KEdit.SetText("1.5");
+        MainForm->MEdit.SetText("x");
+        SetFocus(MainForm->KEdit.Handle());
+        SendMessageA(MainForm->KEdit.Handle(), EM_SETSEL, 1, 3);
+        return ContentsOf(*MainForm);
+    }
+
     std::unique_ptr<TApplication> FApplication;
 };
 
@@ -134,12 +145,7 @@ struct TMove {
 
 TEST_F(DpiChange, TheWindowTakesTheLayoutOfACopyStartedAtTheNewResolution) {
     const HWND window = MainForm->Handle();
-    MainForm->SetVisible(true);
-    MainForm->KEdit.SetText("1.5");
-    MainForm->MEdit.SetText("x");
-    SetFocus(MainForm->KEdit.Handle());
-    SendMessageA(MainForm->KEdit.Handle(), EM_SETSEL, 1, 3);
-    const TWindowContents before = ContentsOf(*MainForm);
+    const TWindowContents before = ShowWithTextsAMarkAndASelection();
     ASSERT_EQ(before.Texts, (std::array<std::string, 4>{"1,536", "1.5", "x", "0.00"}));
     ASSERT_EQ(before.Marks, (std::array<bool, 4>{false, false, true, false}));
     ASSERT_EQ(before.Focus, MainForm->KEdit.Handle());
@@ -272,12 +278,7 @@ void MoveTo(HWND window, int dpi, int toFail) {
 // there would.
 TEST_F(DpiChange, EachCallOfAMoveFailingOnceLeavesTheWindowAsItWasForTheNextMove) {
     const HWND window = MainForm->Handle();
-    MainForm->SetVisible(true);
-    MainForm->KEdit.SetText("1.5");
-    MainForm->MEdit.SetText("x");
-    SetFocus(MainForm->KEdit.Handle());
-    SendMessageA(MainForm->KEdit.Handle(), EM_SETSEL, 1, 3);
-    const TWindowContents before = ContentsOf(*MainForm);
+    const TWindowContents before = ShowWithTextsAMarkAndASelection();
     const TLayoutSeen at96 = LayoutOf(TMainFormStartedAt(*FApplication, 96));
     const TLayoutSeen at144 = LayoutOf(TMainFormStartedAt(*FApplication, 144));
     ASSERT_EQ(LayoutOf(*MainForm), at96);
