@@ -27,6 +27,9 @@ constexpr UINT kStartupFailureStyle = MB_OK | MB_ICONERROR | MB_TASKMODAL;
 
 // The application of the program running, for an end out of memory.
 TApplication* gRunning = nullptr;
+// The failure whose box ends the run, while the box is made and shown: an
+// end out of memory on the way shows it instead, as it needs no memory.
+const std::exception* gEnding = nullptr;
 
 std::string ModuleName() {
     const std::string path = toolkit::ProgramFilePath();
@@ -115,20 +118,24 @@ int RunProgram(void (*createForms)(TApplication& application)) {
         application->Terminate();
     } catch (const std::exception& failure) {
         // One during start-up, or the message loop's own call.
+        gEnding = &failure;
         ShowStartupFailure(failure, application.get());
+        gEnding = nullptr;
         exitCode = 1;
     }
     gRunning = nullptr;
     return exitCode;
 }
 
-// No handler runs while the box is up: one could need memory again.
+// No handler runs while the box is up: one could need memory again. A
+// failure raised while the forms are taken down needs memory too, and so
+// comes back here: the end then goes on from where it was, once.
 void EndOutOfMemory() noexcept {
-    static bool ending = false;
-    if (!ending) {
-        ending = true;
+    static int entries = 0;
+    if (++entries <= 2) {
         EndRunForBox(gRunning);
-        MessageBoxA(nullptr, "Out of memory.", kStartupFailureCaption, kStartupFailureStyle);
+        MessageBoxA(nullptr, gEnding ? gEnding->what() : "Out of memory.", kStartupFailureCaption,
+                    kStartupFailureStyle);
     }
     ExitProcess(1);
 }

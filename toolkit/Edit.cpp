@@ -79,6 +79,9 @@ void TEdit::Notify(WORD code) {
 
 void TEdit::TextChanged() {
     if (!FWriting) {
+        // The box shows a new text: until it is read, what it shows is not
+        // known, and a reading that fails leaves it so.
+        FText.reset();
         // Both calls answer 0 for an empty text too: only an error code
         // tells a failure.
         SetLastError(ERROR_SUCCESS);

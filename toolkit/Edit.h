@@ -46,8 +46,8 @@ public:
 
     // The text as written, or as the reading gave it; nullopt while the box
     // shows a character that has no exact form in the program's texts, or
-    // what it shows is not known: after a write it failed to take, until
-    // the next write or edit.
+    // what it shows is not known: after a write it failed to take or an
+    // edit it failed to read, until the next write or edit.
     const std::optional<std::string>& Text() const { return FText; }
     void SetText(const std::string& text);
     void SelectAll();

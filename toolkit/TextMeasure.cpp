@@ -9,9 +9,13 @@ namespace quantilo::toolkit {
 
 // The GDI's calls, and GetDC, set no error code: their failures name none.
 
+// MulDiv's one failure is -1, which no font's height at a resolution is: a
+// font made from it would be a pixel high, and kept for that resolution.
 TFontHandle CreateScaledFont(const TFontDesign& font, int dpi) {
+    const int height = MulDiv(font.Height, dpi, 96);
+    if (height == -1) RaiseFailedCall("MulDiv");
     return TFontHandle(CallCheck(
-        CreateFontA(-MulDiv(font.Height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+        CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                     DEFAULT_PITCH | FF_DONTCARE, font.Name),
         "CreateFontA"));

@@ -7,22 +7,27 @@
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "app/ProgramShell.h"
 #include "app/RunningCopy.h"
 #include "app/RuntimeReplacements.h"
 #include "resources/ProgramNames.h"
 #include "tests/ImportPatch.h"
-#include "toolkit/Win32Error.h"
-#include "ui/MainFormUnit.h"
 #include "tests/window/Driver.h"
+#include "toolkit/Win32Error.h"
+#include "ui/MainFormIds.h"
+#include "ui/MainFormUnit.h"
 
 namespace quantilo {
 namespace {
@@ -128,10 +133,23 @@ TEST_F(ShellInProcess, AWriteTheBoxFailedToTakeIsMadeAgain) {
     EXPECT_EQ(MainForm->MEdit.Text(), "5,120.00");
 }
 
+// What a box shows on the screen, whatever the program holds of it.
+std::string Shown(const toolkit::TEdit& box) {
+    char shown[64] = {};
+    GetWindowTextA(box.Handle(), shown, sizeof shown);
+    return shown;
+}
+
+// As the keyboard types: each character where the box's caret is.
+void Type(const toolkit::TEdit& box, const char* text) {
+    for (; *text != '\0'; ++text) SendMessageA(box.Handle(), WM_CHAR, static_cast<unsigned char>(*text), 0);
+}
+
 // Reading a box whose text the system fails to give or convert is a
 // failure reported by name, never a text: the conversion does not run, and
-// runs right once the calls work again.
-TEST_F(ShellInProcess, AReadingThatFailsIsReportedAndConvertsNothing) {
+// what the box holds is not known. So the next conversion writes it even
+// with the text it held before the edit, and every box shows the same size.
+TEST_F(ShellInProcess, AReadingThatFailsIsReportedAndTheNextConversionWritesTheBox) {
     const tests::TImportPatch box("user32.dll", "MessageBoxA", reinterpret_cast<const void*>(RecordingMessageBoxA));
     ASSERT_TRUE(box.Applied());
     const struct {
@@ -148,22 +166,33 @@ TEST_F(ShellInProcess, AReadingThatFailsIsReportedAndConvertsNothing) {
          "WideCharToMultiByte failed."},
     };
     for (const auto& c : cases) {
-        MainForm->BytesEdit.SetText("1024");
-        ASSERT_EQ(MainForm->KEdit.Text(), "1.00");
+        SCOPED_TRACE(c.Function);
+        MainForm->KEdit.SelectAll();
+        Type(MainForm->KEdit, "1");
+        ASSERT_EQ(Shown(MainForm->BytesEdit), "1,024");
         gBoxTexts.clear();
         {
             const tests::TImportPatch failing(c.Dll, c.Function, c.StandIn);
-            ASSERT_TRUE(failing.Applied()) << c.Function;
+            ASSERT_TRUE(failing.Applied());
             tests::gRealWideCharToMultiByte = failing.Original<int WINAPI(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL)>();
-            // As typing does: the box changes its text and reports it.
-            SendMessageA(MainForm->BytesEdit.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1048576"));
+            Type(MainForm->BytesEdit, "5");
         }
-        EXPECT_EQ(gBoxTexts, c.Reported) << c.Function;
-        EXPECT_EQ(MainForm->BytesEdit.Text(), "1024") << c.Function;
-        EXPECT_EQ(MainForm->KEdit.Text(), "1.00") << c.Function;
-        EXPECT_FALSE(MainForm->ErrorImage1.Visible()) << c.Function;
-        SendMessageA(MainForm->BytesEdit.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1048576"));
-        EXPECT_EQ(MainForm->KEdit.Text(), "1,024.00") << c.Function;
+        EXPECT_EQ(gBoxTexts, c.Reported);
+        ASSERT_NE(Shown(MainForm->BytesEdit), "1,024") << "the digit was not typed";
+        EXPECT_EQ(MainForm->BytesEdit.Text(), std::nullopt) << "a text the box may not show";
+        EXPECT_EQ(MainForm->KEdit.Text(), "1");
+        EXPECT_EQ(MainForm->MEdit.Text(), "0.00");
+        EXPECT_FALSE(MainForm->ErrorImage1.Visible());
+
+        MainForm->KEdit.SelectAll();
+        Type(MainForm->KEdit, "1.0");
+        EXPECT_EQ(Shown(MainForm->BytesEdit), "1,024") << "Bytes shows another size than KiB's 1.0";
+        EXPECT_EQ(MainForm->BytesEdit.Text(), "1,024");
+        // The box itself converts again once its calls work.
+        MainForm->BytesEdit.SelectAll();
+        Type(MainForm->BytesEdit, "2048");
+        EXPECT_EQ(Shown(MainForm->KEdit), "2.00");
+        EXPECT_FALSE(MainForm->ErrorImage1.Visible());
     }
 }
 
@@ -192,6 +221,77 @@ TEST_F(ShellInProcess, ATaskBarButtonThatFailsToFollowIsReported) {
     MainForm->SetVisible(true);
     MainForm->SetVisible(false);
     EXPECT_FALSE(IsWindowVisible(FApplication->Handle()));
+}
+
+// The failure box, in turn: one that cannot be shown, and one up while a
+// move to a screen of another resolution fails (the box's own loop handles
+// the move, as it handles every message meanwhile).
+enum class TBoxCase { CannotBeShown, MoveFailsWhileUp };
+struct TBoxesSeen {
+    TBoxCase Case;
+    TApplication* Application;
+    std::vector<std::string> Texts;
+    std::vector<bool> ShowingFailure;  // as each box came up, and after the second
+};
+TBoxesSeen gBoxesSeen;
+int WINAPI FailureBoxOfTheCase(HWND, LPCSTR text, LPCSTR, UINT) {
+    if (gBoxesSeen.Case == TBoxCase::CannotBeShown) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    gBoxesSeen.Texts.emplace_back(text);
+    gBoxesSeen.ShowingFailure.push_back(gBoxesSeen.Application->ShowingFailure());
+    if (gBoxesSeen.Texts.size() == 1) {
+        const tests::TImportPatch failing("user32.dll", "SetWindowPos",
+                                          reinterpret_cast<const void*>(FailingSetWindowPos));
+        RECT frame;
+        GetWindowRect(MainForm->Handle(), &frame);
+        SendMessageW(MainForm->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&frame));
+        // This box is still up.
+        gBoxesSeen.ShowingFailure.push_back(gBoxesSeen.Application->ShowingFailure());
+    }
+    return IDOK;
+}
+
+// A failure whose box cannot be shown, or meets a second failure while it is
+// up, leaves the program as the first failure left it: the next edit
+// converts, and no box is taken to be up any more.
+TEST_F(ShellInProcess, AFailureBoxThatFailsOrMeetsASecondFailureLeavesTheStateAsItWas) {
+    const tests::TImportPatch box("user32.dll", "MessageBoxA", reinterpret_cast<const void*>(FailureBoxOfTheCase));
+    ASSERT_TRUE(box.Applied());
+    const struct {
+        TBoxCase Case;
+        std::vector<std::string> Shown;
+    } cases[] = {
+        {TBoxCase::CannotBeShown, {}},
+        {TBoxCase::MoveFailsWhileUp, {"Floating point overflow.", "SetWindowPos failed with error 5."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Case));
+        MainForm->KEdit.SelectAll();
+        Type(MainForm->KEdit, "1e493");
+        // The other boxes' texts.
+        const std::array<std::optional<std::string>, 3> others{MainForm->BytesEdit.Text(), MainForm->MEdit.Text(),
+                                                               MainForm->GEdit.Text()};
+        ASSERT_TRUE(others[0]) << "no conversion";
+        gBoxesSeen = {c.Case, FApplication.get(), {}, {}};
+        // 1e4930 KiB is more bytes than the extended range holds.
+        Type(MainForm->KEdit, "0");
+        EXPECT_EQ(gBoxesSeen.Texts, c.Shown);
+        if (c.Case == TBoxCase::MoveFailsWhileUp) {
+            EXPECT_EQ(gBoxesSeen.ShowingFailure, (std::vector<bool>{true, true, true}));
+        }
+        EXPECT_FALSE(FApplication->ShowingFailure());
+        EXPECT_EQ(MainForm->KEdit.Text(), "1e4930");
+        EXPECT_EQ(Shown(MainForm->KEdit), "1e4930");
+        EXPECT_EQ(others, (std::array<std::optional<std::string>, 3>{MainForm->BytesEdit.Text(), MainForm->MEdit.Text(),
+                                                                     MainForm->GEdit.Text()}));
+        EXPECT_FALSE(MainForm->ErrorImage2.Visible());
+
+        MainForm->KEdit.SelectAll();
+        Type(MainForm->KEdit, "2");
+        EXPECT_EQ(Shown(MainForm->BytesEdit), "2,048");
+    }
 }
 
 // The program's stand-ins for the runtime's exception memory and record.
@@ -320,12 +420,23 @@ std::string SelfPath() {
     return path;
 }
 
-std::string TempFile(const char* name) {
+std::string TempPath(const std::string& name) {
     char folder[MAX_PATH];
     GetTempPathA(sizeof folder, folder);
-    const std::string path = std::string(folder) + name;
+    return std::string(folder) + name;
+}
+
+std::string TempFile(const char* name) {
+    const std::string path = TempPath(name);
     DeleteFileA(path.c_str());
     return path;
+}
+
+// The file a child ending with a failure and a second one writes from
+// its main form's OnDestroy, for "END:FUNCTION".
+std::string SecondFailureMarker(std::string endAndFunction) {
+    endAndFunction[endAndFunction.find(':')] = '-';
+    return TempPath("quantilo-second-" + endAndFunction + ".txt");
 }
 
 // This program started again with OPTION=VALUE, to run the shell in a
@@ -558,12 +669,125 @@ TEST(EndOfSession, UnderAFailureBoxEndsWithoutDestroyingTheFormUnderIt) {
     DeleteFileA(marker.c_str());
 }
 
+// A failure that ends the run, and a second call failing from then on,
+// while its box is made or shown or the forms are taken down before it:
+// the run still ends with code 1, the main form's OnDestroy (which removes
+// the icon) run, after each box in turn; the failure's own message is shown
+// wherever a box can be, and needs no memory.
+TEST(FailureInsideAnEnd, EndsWithCode1AfterTheBoxesThatCanBeShown) {
+    constexpr const char* kFatal = "Application Error";
+    constexpr const char* kTitle = "Shell_in_process_tests";  // the failure box's
+    const struct TBox {
+        const char* Caption;
+        const char* Text;  // a part of the box's text
+    } none{nullptr, nullptr};
+    const struct {
+        const char* Case;  // END:FUNCTION
+        TBox First, Second;
+    } cases[] = {
+        // A start-up failure: a form that cannot be made.
+        {"startup:MessageBoxA", none, none},
+        // Memory that runs out once it is raised: its box's text cannot be made.
+        {"startup:malloc", {kFatal, "LoadImageA failed with error "}, none},
+        {"startup:_scprintf", {kFatal, "LoadImageA failed with error "}, none},
+        {"startup:GetModuleFileNameA", {kFatal, "LoadImageA failed with error "}, none},
+        // The message loop's own call, with the main form shown.
+        {"loop:MessageBoxA", none, none},
+        // Memory that runs out as the failure is raised: raising it needs some.
+        {"loop:malloc", {kFatal, "Out of memory."}, none},
+        {"loop:SetWindowPos", {kTitle, "SetWindowPos failed with error 5."}, {kFatal, "\r\nGetMessageA failed with error 6.\r\n"}},
+        {"loop:DestroyWindow", {kFatal, "\r\nGetMessageA failed with error 6.\r\n"}, none},
+        // Memory that runs out, with the main form shown.
+        {"memory:MessageBoxA", none, none},
+        // Raising the failure needs memory too: the end goes on, and says so.
+        {"memory:SetWindowPos", {kFatal, "Out of memory."}, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        const std::string marker = SecondFailureMarker(c.Case);
+        DeleteFileA(marker.c_str());
+        TChild child("--second-failure", c.Case);
+        ASSERT_TRUE(child.Started());
+        if (std::strncmp(c.Case, "memory:", 7) == 0) {
+            const HWND main = child.WaitForWindow(kMainFormClassName);
+            ASSERT_NE(main, nullptr);
+            // Typing reads the box's text into new memory.
+            PostMessageA(GetDlgItem(main, idBytesEdit), WM_CHAR, '1', 0);
+        }
+        for (const TBox& expected : {c.First, c.Second}) {
+            if (expected.Caption == nullptr) break;
+            const HWND box = child.WaitForBox(expected.Caption);
+            if (box == nullptr) {
+                ADD_FAILURE() << "no box captioned " << expected.Caption;
+                break;
+            }
+            EXPECT_NE(BoxText(box).find(expected.Text), std::string::npos) << BoxText(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+        EXPECT_EQ(child.ExitCode(), 1u) << "a hang, or another box";
+        int written = 0;
+        EXPECT_TRUE(ReadMarker(marker, written)) << "the main form's OnDestroy did not run";
+        DeleteFileA(marker.c_str());
+    }
+}
+
 }  // namespace
 }  // namespace quantilo
 
 namespace {
 
 void* __cdecl FailingMalloc(std::size_t) { return nullptr; }
+
+// A second failure, from the first failure on: the function named fails at
+// every call. In static storage, so that starting it needs no memory.
+std::optional<quantilo::tests::TImportPatch> gSecondFailure;
+const char* gSecondFunction = "";
+
+int WINAPI FailingMessageBoxA(HWND, LPCSTR, LPCSTR, UINT) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+}
+int __cdecl FailingFormatLength(const char*, ...) {
+    errno = EINVAL;
+    return -1;
+}
+DWORD WINAPI FailingGetModuleFileNameA(HMODULE, LPSTR, DWORD) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+}
+BOOL WINAPI FailingDestroyWindow(HWND) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+void StartSecondFailure() {
+    if (gSecondFailure) return;
+    const struct {
+        const char* Dll;
+        const char* Function;
+        const void* StandIn;
+    } functions[] = {
+        {"user32.dll", "MessageBoxA", reinterpret_cast<const void*>(FailingMessageBoxA)},
+        {"msvcrt.dll", "malloc", reinterpret_cast<const void*>(FailingMalloc)},
+        {"msvcrt.dll", "_scprintf", reinterpret_cast<const void*>(FailingFormatLength)},
+        {"kernel32.dll", "GetModuleFileNameA", reinterpret_cast<const void*>(FailingGetModuleFileNameA)},
+        {"user32.dll", "SetWindowPos", reinterpret_cast<const void*>(quantilo::FailingSetWindowPos)},
+        {"user32.dll", "DestroyWindow", reinterpret_cast<const void*>(FailingDestroyWindow)},
+    };
+    for (const auto& f : functions)
+        if (std::strcmp(f.Function, gSecondFunction) == 0) gSecondFailure.emplace(f.Dll, f.Function, f.StandIn);
+}
+
+void* __cdecl FailingMallocThenSecond(std::size_t) {
+    StartSecondFailure();
+    return nullptr;
+}
+
+BOOL WINAPI FailingGetMessageAThenSecond(LPMSG, HWND, UINT, UINT) {
+    StartSecondFailure();
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+}
 
 BOOL WINAPI FailingGetMessageA(LPMSG, HWND, UINT, UINT) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -636,6 +860,40 @@ int RunChild(const char* argument) {
             quantilo::TFailingForm* failing = nullptr;
             application.CreateForm(failing);
         });
+    }
+    if (const char* endAndFunction = value("--second-failure")) {
+        const std::string marker = quantilo::SecondFailureMarker(endAndFunction);
+        const std::string_view end(endAndFunction, std::strcspn(endAndFunction, ":"));
+        gSecondFunction = endAndFunction + end.size() + 1;
+        quantilo::TRecordingForm::DestroyedMarker = marker;
+        quantilo::TMarkedMainForm::DestroyedMarker = marker;
+        if (end == "startup")
+            return quantilo::RunProgram([](TApplication& application) {
+                quantilo::TRecordingForm* main = nullptr;
+                application.CreateForm(main);
+                quantilo::TFailingForm* failing = nullptr;
+                try {
+                    application.CreateForm(failing);
+                } catch (...) {
+                    StartSecondFailure();
+                    throw;
+                }
+            });
+        if (end == "loop")
+            return quantilo::RunProgram([](TApplication& application) {
+                quantilo::TRecordingForm* main = nullptr;
+                application.CreateForm(main);
+                static const quantilo::tests::TImportPatch failing(
+                    "user32.dll", "GetMessageA", reinterpret_cast<const void*>(FailingGetMessageAThenSecond));
+            });
+        if (end == "memory")
+            return quantilo::RunProgram([](TApplication& application) {
+                quantilo::TMarkedMainForm* form = nullptr;
+                application.CreateForm(form);
+                static const quantilo::tests::TImportPatch failing(
+                    "msvcrt.dll", "malloc", reinterpret_cast<const void*>(FailingMallocThenSecond));
+            });
+        return -1;
     }
     if (value("--running-copy")) {
         return quantilo::RunProgram([](TApplication& application) {
