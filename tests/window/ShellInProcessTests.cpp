@@ -292,9 +292,9 @@ public:
     ~TRecordedMainForm() override { TRecordingForm::WriteMarker(DestroyedMarker, 1); }
 };
 
-TEST(StartupFailureText, NamesTheKindTheModuleTheAddressAndTheMessage) {
+TEST(FatalFailureText, NamesTheKindTheModuleTheAddressAndTheMessage) {
     const toolkit::EWin32Error failure("LoadImageA", 1813, reinterpret_cast<void*>(0x401000));
-    const std::string text = StartupFailureText(failure, "Quantilo.exe");
+    const std::string text = FatalFailureText(failure, "Quantilo.exe");
     const std::string start = "Exception EWin32Error in module Quantilo.exe at ";
     const std::string end = ".\r\nLoadImageA failed with error 1813.\r\n";
     ASSERT_EQ(text.rfind(start, 0), 0u) << text;
@@ -304,8 +304,8 @@ TEST(StartupFailureText, NamesTheKindTheModuleTheAddressAndTheMessage) {
     EXPECT_EQ(std::strtoull(address.c_str(), nullptr, 16), 0x401000u) << address;
     // A message that ends in "." gets no second one; a "%" is text, not format.
     const std::runtime_error stopped("100% done.");
-    EXPECT_NE(StartupFailureText(stopped, "x.exe").find("error in module x.exe"), std::string::npos);
-    EXPECT_NE(StartupFailureText(stopped, "x.exe").find("\r\n100% done.\r\n"), std::string::npos);
+    EXPECT_NE(FatalFailureText(stopped, "x.exe").find("error in module x.exe"), std::string::npos);
+    EXPECT_NE(FatalFailureText(stopped, "x.exe").find("\r\n100% done.\r\n"), std::string::npos);
 }
 
 TEST(FailureKindName, TheClassNameWithoutNamespaces) {
