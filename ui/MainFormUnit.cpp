@@ -23,14 +23,13 @@ namespace {
 // The stored layout, in pixels at 96 dots per inch for a 13-pixel text height.
 constexpr TFormDesign kMainFormDesign{
     .ClassName = kMainFormClassName,
-    .Caption = "Quantilo",
+    .Caption = kProgramName,
     .ClientWidth = 233,
     .ClientHeight = 119,
     .Font = {"Tahoma", 11},
     .DesignTextHeight = 13,
 };
 constexpr TFontDesign kEditFont{"Verdana", 11};
-constexpr const char* kTrayTip = "Quantilo";
 // What a box's mark means, as a screen reader says it: "KiB: not a valid
 // number", made from the unit's caption when the program is compiled.
 template <TSourceUnit Unit>
@@ -106,7 +105,7 @@ void TMainForm::GEditChange(TEdit&) { FConversion.FieldChange(suGiB); }
 // notification area before the window is first shown.
 void TMainForm::FormCreate(TForm&) {
     HandleNeeded();
-    FTrayIcon.emplace(Handle(), TRAY_ICON_ID, WM_TRAYICON, SmallIcon(), kTrayTip, FApplication.TaskbarCreatedMessage());
+    FTrayIcon.emplace(Handle(), TRAY_ICON_ID, WM_TRAYICON, SmallIcon(), kProgramName, FApplication.TaskbarCreatedMessage());
 }
 
 void TMainForm::FormDestroy(TForm&) { FTrayIcon.reset(); }
