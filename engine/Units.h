@@ -3,8 +3,10 @@
 // the console tool and the field conversion all read them from this table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "engine/NumberText.h"
 
@@ -36,7 +38,20 @@ inline constexpr TUnit kUnits[] = {
 };
 inline constexpr int kUnitCount = static_cast<int>(std::size(kUnits));
 
-constexpr const TUnit& UnitOf(TSourceUnit unit) { return kUnits[unit - 1]; }
+// The unit's row of the table, from 0: the one mapping from a unit to the
+// place of its field, box or mark among the others.
+constexpr int RowOf(TSourceUnit unit) { return unit - 1; }
+constexpr const TUnit& UnitOf(TSourceUnit unit) { return kUnits[RowOf(unit)]; }
+
+// One element per unit, in the table's order, each made by `make` from the
+// unit's row: what holds a field, a mark or a box per unit is built by this,
+// so that a unit added to the table is never left without one.
+template <class TMake>
+constexpr auto PerUnit(TMake make) {
+    return [&]<std::size_t... Row>(std::index_sequence<Row...>) {
+        return std::array{make(kUnits[Row])...};
+    }(std::make_index_sequence<kUnitCount>{});
+}
 
 // A row is found by its unit, and the conversion walks the table from bytes
 // up, dividing by 1,024 on the way.

@@ -24,19 +24,7 @@ TForm::TForm(TFormOwner& owner, const TFormDesign& design)
 
 TForm::~TForm() = default;
 
-// Each control of the list moves up after those before it; the controls
-// the list leaves out keep their order, after the others.
-void TForm::SetCreationOrder(std::initializer_list<const TControl*> creationOrder) {
-    auto next = FControls.begin();
-    for (const TControl* wanted : creationOrder) {
-        auto found = std::find_if(next, FControls.end(), [wanted](const auto& control) { return control.get() == wanted; });
-        if (found == FControls.end()) continue;
-        for (; found != next; --found) found->swap(found[-1]);
-        ++next;
-    }
-}
-
-void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = std::vector<TEdit*>(tabOrder); }
+void TForm::SetTabOrder(std::span<TEdit* const> tabOrder) { FTabOrder.assign(tabOrder.begin(), tabOrder.end()); }
 
 // On a screen of another resolution than the system's (one of several
 // screens), the window, made at the system's, is laid out for its own; a
