@@ -144,12 +144,17 @@ private:
     // fonts, where the layout of the form's figures and theirs puts them;
     // its client area.
     SIZE PlaceControls(int dpi, const TLayoutFigures& form, TTextMeasure& measure);
+    // The steps of PlaceControls.
+    std::vector<TLayoutItem> MeasureControls(TTextMeasure& measure);
+    struct TMarginProbe {
+        std::size_t Placed;  // the controls placed as designed
+        int BoxMargins;  // around the text area of the boxes that fit their texts
+    };
+    TMarginProbe ProbeBoxMargins(const TLayoutFigures& figures);
+    void PlaceWidened(const TLayoutFigures& figures, std::size_t placed, int widening);
     // Sizes the window's frame for a client area of `client`.
     static void FitFrame(HWND window, SIZE client);
 
-    // The box, if this control is one that must show the widest texts the
-    // program writes into it.
-    const TEdit* BoxToFit(const TControl& control) const;
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);
 
