@@ -1,5 +1,6 @@
 // What a form decides for its controls, seen from inside: a box laid out to
-// fit its texts is widened for them.
+// fit its texts is widened for them, and a control's live-region setting
+// lasts as long as its window.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "resources/ProgramNames.h"
+#include "tests/ImportPatch.h"
 #include "toolkit/Application.h"
 
 namespace quantilo::toolkit {
@@ -43,6 +45,33 @@ TEST(FormLayout, ABoxThatFitsItsTextsIsWidenedOutsideTheTabOrderToo) {
     const int needed = measure.WidestNumberWidth(ShownFont(form->Box.Handle()), form->Box.WidestTexts);
     EXPECT_GT(needed, 40);
     EXPECT_GE(form->Box.TextAreaWidth(), needed) << "the widest text is cut";
+    application.Terminate();
+}
+
+int gOle32Loads = 0;
+decltype(&LoadLibraryA) gLoadLibraryA = nullptr;
+HMODULE WINAPI CountingLoadLibraryA(LPCSTR name) {
+    if (lstrcmpiA(name, "ole32.dll") == 0) ++gOle32Loads;
+    return gLoadLibraryA(name);
+}
+
+// The setting is made once for a window, at its first announcement, and
+// made again for the next window of the control.
+TEST(LiveRegion, AControlIsMadeOneOnceForEachOfItsWindows) {
+    const tests::TImportPatch loads("kernel32.dll", "LoadLibraryA", reinterpret_cast<const void*>(CountingLoadLibraryA));
+    ASSERT_TRUE(loads.Applied());
+    gLoadLibraryA = loads.Original<decltype(LoadLibraryA)>();
+    gOle32Loads = 0;
+    TApplication application(SW_SHOWNORMAL, kMainIconResource, KeepControlWord);
+    TFittingForm* form = nullptr;
+    application.CreateForm(form);
+    form->Mark.AnnounceLiveRegionChange();
+    form->Mark.AnnounceLiveRegionChange();
+    EXPECT_EQ(gOle32Loads, 1) << "made a live region at each announcement";
+    form->DestroyHandle();
+    form->HandleNeeded();
+    form->Mark.AnnounceLiveRegionChange();
+    EXPECT_EQ(gOle32Loads, 2) << "the new window was not made a live region";
     application.Terminate();
 }
 
