@@ -91,10 +91,14 @@ std::unique_ptr<TApplication> StartShell() {
     const int showCommand = LauncherShowCommand();
     // The regional number settings, before any field can be converted.
     LoadNumberSettings();
-    // The application object: it makes its window and asks for the number
-    // of the task bar's creation message.
+    // The common controls' edit and static classes, those the manifest
+    // names, ahead of the first window. The result is not looked at: the
+    // making of each window is checked, so a class missing there still
+    // fails the start, naming the call.
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
+    // The application object: it makes its window and asks for the number
+    // of the task bar's creation message.
     auto application = std::make_unique<TApplication>(showCommand, kMainIconResource, ResetFloatingPoint);
     // Either broadcast may bring new separators.
     application->OnSettingChange = RefreshNumberSettings;

@@ -1,6 +1,7 @@
-// The four units of the fields, in the fields' fixed order: each one's caption,
+// The units of the fields, in the fields' fixed order: each one's caption,
 // its entry syntax, its decimals on display and its size in bytes. The window,
-// the console tool and the field conversion all read them from this table.
+// the console tool and the field conversion all read them from this table; a
+// unit added here is a field, a row of the window and a unit of the tool.
 #pragma once
 
 #include <array>
@@ -18,7 +19,6 @@ enum TSourceUnit { suBytes = 1, suKiB = 2, suMiB = 3, suGiB = 4 };
 // How a field's text is read: ReadByteCount or ReadDecimalAmount.
 enum class TEntrySyntax : unsigned char { ByteCount, DecimalAmount };
 
-// Narrow fields: the window program carries the table.
 struct TUnit {
     TSourceUnit Unit;
     // The window's caption and the console tool's label; in any case, also
@@ -54,12 +54,14 @@ constexpr auto PerUnit(TMake make) {
 }
 
 // A row is found by its unit, and the conversion walks the table from bytes
-// up, dividing by 1,024 on the way.
+// up, dividing by 1,024 on the way: bytes first, then ever larger units.
 consteval bool UnitsInOrder() {
-    for (int i = 0; i < kUnitCount; ++i)
-        if (kUnits[i].Unit != i + 1 || kUnits[i].PowerOf1024 < (i == 0 ? 0 : kUnits[i - 1].PowerOf1024 + 1))
-            return false;
-    return kUnits[0].PowerOf1024 == 0;
+    for (int row = 0; row < kUnitCount; ++row)
+        if (RowOf(kUnits[row].Unit) != row) return false;
+    if (kUnits[0].PowerOf1024 != 0) return false;
+    for (int row = 1; row < kUnitCount; ++row)
+        if (kUnits[row].PowerOf1024 <= kUnits[row - 1].PowerOf1024) return false;
+    return true;
 }
 static_assert(UnitsInOrder(), "rows in the order of their units, from bytes, each a larger unit");
 
