@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -400,6 +401,14 @@ bool ReadMarker(const std::string& path, int& value) {
     return read;
 }
 
+// The exception record is the first thread's: a second thread that throws
+// ends the program at once, with abort's code, rather than share it.
+TEST(RuntimeReplacements, ASecondThreadThatThrowsEndsTheProgram) {
+    TChild child("--second-thread-throws", "1");
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.ExitCode(), 3u) << "0: the second thread shared the record";
+}
+
 // The main form is made, then a second form whose window cannot be made.
 TEST(StartupFailure, ShowsTheApplicationErrorBoxAndEndsWithCode1) {
     const std::string marker = TempFile("quantilo-destroyed.txt");
@@ -586,6 +595,14 @@ int WINAPI FirstMessageBoxFails(HWND owner, LPCSTR text, LPCSTR caption, UINT st
     return gMessageBoxA(owner, text, caption, style);
 }
 
+DWORD WINAPI ThrowAndCatch(LPVOID) {
+    try {
+        throw std::runtime_error("on a second thread");
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
 }  // namespace
 
 // The shell with the forms an option names, as a program of its own.
@@ -642,6 +659,14 @@ int RunChild(const char* argument) {
             quantilo::TFailingForm* failing = nullptr;
             application.CreateForm(failing);
         });
+    }
+    if (value("--second-thread-throws")) {
+        ThrowAndCatch(nullptr);
+        const HANDLE thread = CreateThread(nullptr, 0, ThrowAndCatch, nullptr, 0, nullptr);
+        if (thread == nullptr) return 2;
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        return 0;
     }
     if (value("--running-copy")) {
         return quantilo::RunProgram([](TApplication& application) {
