@@ -118,8 +118,10 @@ TForm::TMarginProbe TForm::ProbeBoxMargins(const TLayoutFigures& figures) {
         const TRectangle bounds = ControlBounds(figures, i, 0);
         FControls[i]->PlaceWindow(Handle(), bounds, FFont, FResources);
         if (figures.Controls[i].Placement != TPlacement::FitTexts) continue;
-        const auto& box = dynamic_cast<const TEdit&>(*FControls[i]);
-        return {i + 1, bounds.Right - bounds.Left - box.TextAreaWidth()};
+        // Only a box lays itself out to fit its texts.
+        const auto* box = dynamic_cast<const TEdit*>(FControls[i].get());
+        if (box == nullptr) continue;
+        return {i + 1, bounds.Right - bounds.Left - box->TextAreaWidth()};
     }
     return {FControls.size(), 0};
 }
