@@ -6,7 +6,8 @@ ARCHIVE ends in .zip (the files at its top, for Windows) or .tar.gz (the files
 in a folder named after the archive, for Linux). Entries are in name order,
 dated SOURCE_DATE_EPOCH (from the environment: the time of the commit; in a
 zip to the even second below, as a zip's time has two-second steps), owned
-by no one, with mode 644 for texts (.txt) and 755 for the programs.
+by no one, with mode 755 for the programs (no suffix, or .exe) and 644 for
+the texts (README.txt, the manual page).
 """
 import gzip
 import io
@@ -21,7 +22,7 @@ DOS_EPOCH = 315532800  # 1980-01-01, the earliest date a zip entry can hold
 
 
 def entry_mode(path: Path) -> int:
-    return 0o644 if path.suffix == ".txt" else 0o755
+    return 0o755 if path.suffix in ("", ".exe") else 0o644
 
 
 def write_zip(archive: Path, files: list[Path], date: int) -> None:

@@ -2,6 +2,8 @@
 """release_contents.py DIST: the release in DIST as a user gets it.
 
 The files and their checksums; each archive's entries, dates and modes; the
+winget and Scoop manifests (package_manifests_check.py); the manual page in
+the Linux archive against the tool beside it (manual_page_test.py); the
 version of every artefact against the project's VERSION in CMakeLists.txt;
 the Windows programs' PE headers, imports and version information (read with
 the MinGW tools); the Linux tool's libraries and glibc versions; both
@@ -25,6 +27,9 @@ import zipfile
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE / "tools"))
+import package_manifests  # noqa: E402
+
 PROGRAM_LIMIT = 128 * 1024
 # DLLs of every Windows from 7 on (COMCTL32 in its version 6, by the manifest).
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comctl32.dll", "advapi32.dll",
@@ -82,7 +87,7 @@ def read_zip(archive: Path, date: int) -> dict[str, bytes]:
             check(entry.date_time == expected_time,
                   f"{archive.name}: {entry.filename} dated {entry.date_time}, not the commit's"
                   f" {expected_time}")
-            check(mode == (0o100644 if entry.filename.endswith(".txt") else 0o100755),
+            check(mode == (0o100755 if entry.filename.endswith(".exe") else 0o100644),
                   f"{archive.name}: {entry.filename} has mode {mode:o}")
         return {entry.filename: packed.read(entry) for entry in entries}
 
@@ -98,14 +103,16 @@ def read_tar_gz(archive: Path, date: int) -> dict[str, bytes]:
     with tarfile.open(fileobj=io.BytesIO(gzip.decompress(raw))) as packed:
         members = packed.getmembers()
         names = [member.name for member in members]
-        check(names == [folder, f"{folder}/README.txt", f"{folder}/quantilo-cli"],
+        check(names == [folder, f"{folder}/README.txt", f"{folder}/quantilo-cli",
+                         f"{folder}/quantilo-cli.1"],
               f"{archive.name}: entries {names}")
         for member in members:
             owner = (member.uid, member.gid, member.uname, member.gname)
             check(owner == (0, 0, "", ""), f"{archive.name}: {member.name} owned by {owner}")
             check(member.mtime == date,
                   f"{archive.name}: {member.name} dated {member.mtime}, not {date}")
-            check(member.mode == (0o644 if member.name.endswith(".txt") else 0o755),
+            programs = (folder, f"{folder}/quantilo-cli")
+            check(member.mode == (0o755 if member.name in programs else 0o644),
                   f"{archive.name}: {member.name} has mode {member.mode:o}")
             if member.isfile():
                 files[Path(member.name).name] = packed.extractfile(member).read()
@@ -190,6 +197,21 @@ def check_locale(path: Path) -> None:
     check(kib == ["KiB", "1,50"], f"linux quantilo-cli under de_DE.UTF-8 prints {kib}")
 
 
+def check_manual_page(tool: Path, page: bytes, version: str, date: int) -> None:
+    """The page as shipped, against the tool shipped beside it
+    (manual_page_test.py); its version and the commit's date."""
+    path = tool.with_name("quantilo-cli.1")
+    path.write_bytes(page)
+    test = subprocess.run([sys.executable, str(SOURCE / "tests/manual_page_test.py"), str(tool),
+                           str(path)], capture_output=True, text=True)
+    check(test.returncode == 0, f"linux quantilo-cli.1:\n{test.stdout}{test.stderr}")
+    title = re.search(rb'^\.TH QUANTILO-CLI 1 (\S+) "Quantilo ([^"]+)"', page, re.M)
+    day = time.strftime("%Y-%m-%d", time.gmtime(date)).encode()
+    check(title is not None and title.groups() == (day, version.encode()),
+          f"linux quantilo-cli.1: dated and versioned {title and title.groups()}, not "
+          f"{day.decode()} and {version}")
+
+
 def check_readme(label: str, text: bytes, version: str, windows: bool) -> str:
     readme = text.decode("utf-8")
     check(readme.splitlines()[0].endswith(f" {version}"),
@@ -216,8 +238,9 @@ def main() -> int:
     version, date = project_version(), commit_time()
     archives = [f"quantilo-{version}-{platform}" for platform in ("win64.zip", "win32.zip",
                                                                   "linux-x86_64.tar.gz")]
+    manifests = [*package_manifests.winget_file_names().values(), package_manifests.SCOOP_MANIFEST]
     present = sorted(path.name for path in dist.iterdir())
-    check(present == sorted(archives + ["SHA256SUMS"]), f"dist holds {present}")
+    check(present == sorted(archives + ["SHA256SUMS"] + manifests), f"dist holds {present}")
     if failures:
         print("\n".join(f"FAIL: {failure}" for failure in failures))
         return 1
@@ -256,9 +279,16 @@ def main() -> int:
         tool.chmod(0o755)
         readme = check_readme("linux", files.get("README.txt", b""), version, False)
         check_linux_tool(tool)
+        check_manual_page(tool, files.get("quantilo-cli.1", b""), version, date)
         check_tool_runs("linux quantilo-cli", [str(tool)], version, readme,
                         dict(os.environ, LC_ALL="C.UTF-8"))
         check_locale(tool)
+
+    manifest_check = subprocess.run([sys.executable,
+                                     str(SOURCE / "tests/release/package_manifests_check.py"),
+                                     str(dist)], capture_output=True, text=True)
+    print(manifest_check.stdout, end="")
+    check(manifest_check.returncode == 0, "package_manifests_check.py: the manifests fail")
 
     for failure in failures:
         print(f"FAIL: {failure}")
