@@ -54,16 +54,16 @@ struct TExceptionsInHand {
     unsigned int Uncaught;
 };
 TExceptionsInHand gExceptionsInHand;
-// The thread the record is for, the first that asks for it, known by its
-// thread environment block: one per running thread, read with no call.
-std::atomic<const void*> gRecordThread{nullptr};
+// The thread the record is for: the first that asks for it. No thread's
+// identifier is 0.
+std::atomic<DWORD> gRecordThread{0};
 
 // A second thread that throws would share the first one's record, and
 // each would catch, rethrow or finish the other's exceptions: that fault
 // ends the program at once, as a failure nothing catches does.
 void* ExceptionsInHand() noexcept {
-    const void* const thread = NtCurrentTeb();
-    const void* owner = nullptr;
+    const DWORD thread = GetCurrentThreadId();
+    DWORD owner = 0;
     if (!gRecordThread.compare_exchange_strong(owner, thread, std::memory_order_relaxed) && owner != thread)
         std::abort();
     return &gExceptionsInHand;
