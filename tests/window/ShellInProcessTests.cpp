@@ -730,7 +730,7 @@ TEST(FailureInsideAnEnd, EndsWithCode1AfterTheBoxesThatCanBeShown) {
                 ADD_FAILURE() << "no box captioned " << expected.Caption;
                 break;
             }
-            EXPECT_NE(BoxText(box).find(expected.Text), std::string::npos) << BoxText(box);
+            EXPECT_NE(driver::MessageBoxText(box).find(expected.Text), std::string::npos) << driver::MessageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         }
         EXPECT_EQ(child.ExitCode(), 1u) << "a hang, or another box";
