@@ -1,5 +1,5 @@
-// The program shell: start-up in order, the run, and the box a failure
-// during start-up ends the program with.
+// The program shell: start-up in order, the run, and the box a fatal
+// failure ends the program with.
 #include "app/ProgramShell.h"
 
 #include <windows.h>
@@ -22,8 +22,10 @@ using toolkit::TApplication;
 
 namespace {
 
-constexpr const char* kStartupFailureCaption = "Application Error";
-constexpr UINT kStartupFailureStyle = MB_OK | MB_ICONERROR | MB_TASKMODAL;
+// The box of a failure the program cannot go on from: one during start-up,
+// the message loop's own, memory that runs out.
+constexpr const char* kFatalFailureCaption = "Application Error";
+constexpr UINT kFatalFailureStyle = MB_OK | MB_ICONERROR | MB_TASKMODAL;
 
 // The application of the program running, for an end out of memory.
 TApplication* gRunning = nullptr;
@@ -58,19 +60,19 @@ void EndRunForBox(TApplication* application) noexcept {
     PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
-void ShowStartupFailure(const std::exception& failure, TApplication* application) {
+void ShowFatalFailure(const std::exception& failure, TApplication* application) {
     EndRunForBox(application);
     // Each text needs less than the one before it; the failure's own
     // message needs nothing more.
     try {
-        const std::string text = StartupFailureText(failure, ModuleName());
-        if (!text.empty() && MessageBoxA(nullptr, text.c_str(), kStartupFailureCaption, kStartupFailureStyle))
+        const std::string text = FatalFailureText(failure, ModuleName());
+        if (!text.empty() && MessageBoxA(nullptr, text.c_str(), kFatalFailureCaption, kFatalFailureStyle))
             return;
     } catch (...) {
         // A path or a text that could not be made.
     }
     // A box that cannot be shown either leaves the exit code alone to tell.
-    MessageBoxA(nullptr, failure.what(), kStartupFailureCaption, kStartupFailureStyle);
+    MessageBoxA(nullptr, failure.what(), kFatalFailureCaption, kFatalFailureStyle);
 }
 
 }  // namespace
@@ -92,10 +94,14 @@ std::unique_ptr<TApplication> StartShell() {
     const int showCommand = LauncherShowCommand();
     // The regional number settings, before any field can be converted.
     LoadNumberSettings();
-    // The application object: it makes its window and asks for the number
-    // of the task bar's creation message.
+    // The common controls' edit and static classes, those the manifest
+    // names, ahead of the first window. The result is not looked at: the
+    // making of each window is checked, so a class missing there still
+    // fails the start, naming the call.
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
+    // The application object: it makes its window and asks for the number
+    // of the task bar's creation message.
     auto application = std::make_unique<TApplication>(showCommand, kMainIconResource, ResetFloatingPoint);
     // Either broadcast may bring new separators.
     application->OnSettingChange = RefreshNumberSettings;
@@ -117,9 +123,9 @@ int RunProgram(void (*createForms)(TApplication& application)) {
         application->Run();
         application->Terminate();
     } catch (const std::exception& failure) {
-        // One during start-up, or the message loop's own call.
+        // Fatal: one during start-up, or the message loop's own call.
         gEnding = &failure;
-        ShowStartupFailure(failure, application.get());
+        ShowFatalFailure(failure, application.get());
         gEnding = nullptr;
         exitCode = 1;
     }
@@ -134,8 +140,8 @@ void EndOutOfMemory() noexcept {
     static int entries = 0;
     if (++entries <= 2) {
         EndRunForBox(gRunning);
-        MessageBoxA(nullptr, gEnding ? gEnding->what() : "Out of memory.", kStartupFailureCaption,
-                    kStartupFailureStyle);
+        MessageBoxA(nullptr, gEnding ? gEnding->what() : "Out of memory.", kFatalFailureCaption,
+                    kFatalFailureStyle);
     }
     ExitProcess(1);
 }
@@ -160,7 +166,7 @@ std::string FailureKindName(const std::type_info& kind) {
     return std::string(name);
 }
 
-std::string StartupFailureText(const std::exception& failure, const std::string& moduleName) {
+std::string FatalFailureText(const std::exception& failure, const std::string& moduleName) {
     const std::string kind = FailureKindName(typeid(failure));
     const std::string message = failure.what();
     const char* stop = !message.empty() && message.back() == '.' ? "" : ".";

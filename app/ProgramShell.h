@@ -1,5 +1,5 @@
 // The program shell: start-up in its fixed order, the message loop, the end
-// of the process, and the box a failure during start-up ends it with.
+// of the process, and the box a fatal failure ends it with.
 #pragma once
 
 #include <exception>
@@ -32,8 +32,9 @@ int RunProgram(void (*createForms)(toolkit::TApplication& application));
 // The name of a failure's class, without its namespaces.
 std::string FailureKindName(const std::type_info& kind);
 
-// The text of the box that a failure during start-up ends the program with;
-// empty if the C runtime cannot format it.
-std::string StartupFailureText(const std::exception& failure, const std::string& moduleName);
+// The text of the box that a fatal failure (one during start-up, or the
+// message loop's own) ends the program with; empty if the C runtime cannot
+// format it.
+std::string FatalFailureText(const std::exception& failure, const std::string& moduleName);
 
 }  // namespace quantilo

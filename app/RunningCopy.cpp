@@ -98,7 +98,14 @@ TRunningCopy::TRunningCopy() {
     const HANDLE object = name.empty() ? nullptr : CreateMutexA(nullptr, FALSE, name.c_str());
     const bool heldBefore = object != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
     FObject = TKernelHandle(object);
-    if (heldBefore || object == nullptr) FHandedOver = HandOverToRunningCopy(heldBefore ? kHandOverWaitMs : 0);
+    if (object == nullptr) {
+        // Whether another copy runs cannot be told: one is looked for once.
+        FHandedOver = HandOverToRunningCopy(0);
+    } else if (heldBefore) {
+        // Another copy holds the name, and may still be starting.
+        FHandedOver = HandOverToRunningCopy(kHandOverWaitMs);
+    }
+    // Otherwise this is the one running copy.
 }
 
 // Without the message no second start can ask; this copy runs all the same.

@@ -25,6 +25,9 @@
 // storage, with allocations and system calls whose failure ends the
 // process with no word. So the exception machinery gets its memory here
 // and keeps one record for the one thread that throws.
+#include <windows.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -51,6 +54,20 @@ struct TExceptionsInHand {
     unsigned int Uncaught;
 };
 TExceptionsInHand gExceptionsInHand;
+// The thread the record is for: the first that asks for it. No thread's
+// identifier is 0.
+std::atomic<DWORD> gRecordThread{0};
+
+// A second thread that throws would share the first one's record, and
+// each would catch, rethrow or finish the other's exceptions: that fault
+// ends the program at once, as a failure nothing catches does.
+void* ExceptionsInHand() noexcept {
+    const DWORD thread = GetCurrentThreadId();
+    DWORD owner = 0;
+    if (!gRecordThread.compare_exchange_strong(owner, thread, std::memory_order_relaxed) && owner != thread)
+        std::abort();
+    return &gExceptionsInHand;
+}
 
 }  // namespace
 
@@ -79,8 +96,8 @@ void __wrap___cxa_free_exception(void* object) noexcept {
 
 // __cxa_get_globals() and __cxa_get_globals_fast(): the program throws on
 // its one thread only.
-void* __wrap___cxa_get_globals() noexcept { return &gExceptionsInHand; }
-void* __wrap___cxa_get_globals_fast() noexcept { return &gExceptionsInHand; }
+void* __wrap___cxa_get_globals() noexcept { return ExceptionsInHand(); }
+void* __wrap___cxa_get_globals_fast() noexcept { return ExceptionsInHand(); }
 
 // __gnu_cxx::__verbose_terminate_handler()
 void __wrap__ZN9__gnu_cxx27__verbose_terminate_handlerEv() { std::abort(); }

@@ -187,7 +187,7 @@ void AppendReply(TEntryConverter& converter, std::string_view line, std::string&
     case TOutcome::Overflow: out += "overflow\n"; return;
     case TOutcome::Converted: break;
     }
-    // "ok" and the four texts, each after a tab, and the LF: sized once,
+    // "ok" and the fields' texts, each after a tab, and the LF: sized once,
     // then copied in, as the reply of every line takes this way.
     std::size_t size = 3;  // "ok" and the LF
     for (int i = 0; i < kUnitCount; ++i) size += 1 + converter.Text(i).size();

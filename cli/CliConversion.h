@@ -1,4 +1,4 @@
-// The console tool's conversions: one field's text in, the four fields out.
+// The console tool's conversions: one field's text in, every field out.
 #pragma once
 
 #include <array>
@@ -19,7 +19,8 @@ constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<ch
 // The unit whose caption this is, in any case ("kib" for KiB).
 std::optional<TSourceUnit> UnitFromName(std::string_view name);
 
-// Four empty fields that one entry at a time is typed into, as in the window.
+// Empty fields, one per unit, that one entry at a time is typed into, as in
+// the window.
 // On Windows the tool's texts are UTF-8 and the fields', as the window's, are
 // in the ANSI code page, with the window's separators: a character the code
 // page lacks is none of the entry syntax's, and a no-break space the
@@ -49,7 +50,7 @@ inline constexpr std::size_t kMaxBatchLine = std::size_t{4} << 20;
 enum class TBatchEnd { Done, ReadFailed, WriteFailed };
 
 // Reads lines UNIT<TAB>TEXT from the file descriptor `input` and writes one
-// reply line each to `output`: "ok" and the four texts, "invalid",
+// reply line each to `output`: "ok" and the fields' texts, "invalid",
 // "overflow", or "error" for a line that names no unit or is too long. A CR
 // before the LF belongs to the line end. Replies are written whenever no more
 // input is waiting, so the tool can be driven a line at a time.

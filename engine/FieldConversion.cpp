@@ -2,6 +2,7 @@
 // the byte value written into the other fields in their display form.
 #include "engine/FieldConversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -52,22 +53,21 @@ std::optional<long double> ByteValueOf(TSourceUnit source, std::string_view text
 
 }  // namespace
 
-TFieldConversion::TFieldConversion(TTextField& bytesEdit, TTextField& kEdit, TTextField& mEdit,
-                                   TTextField& gEdit, TErrorMark& errorImage1,
-                                   TErrorMark& errorImage2, TErrorMark& errorImage3,
-                                   TErrorMark& errorImage4)
-    : FEdits{&bytesEdit, &kEdit, &mEdit, &gEdit},
-      FErrorImages{&errorImage1, &errorImage2, &errorImage3, &errorImage4} {}
+TFieldConversion::TFieldConversion(std::span<TTextField* const, kUnitCount> fields,
+                                   std::span<TErrorMark* const, kUnitCount> marks) {
+    std::ranges::copy(fields, FFields.begin());
+    std::ranges::copy(marks, FMarks.begin());
+}
 
 void TFieldConversion::FieldChange(TSourceUnit source) {
     // The program's own writes are no edits.
     if (FUpdating) return;
     // Read the text, or mark the field; a text with a character the fields'
     // character set lacks is none the readers take.
-    const std::optional<std::string_view> text = FEdits[source - 1]->GetText();
+    const std::optional<std::string_view> text = Field(source).GetText();
     const std::optional<long double> bytes = text ? ByteValueOf(source, *text) : std::nullopt;
     if (!bytes) {
-        FErrorImages[source - 1]->SetVisible(true);
+        Mark(source).SetVisible(true);
         return;
     }
     UpdateFields(source, *bytes);
@@ -77,7 +77,7 @@ void TFieldConversion::UpdateFields(TSourceUnit source, long double bytes) {
     // FUpdating is set while the fields are written, and cleared on every way out.
     const TUpdatingScope updating(FUpdating);
     // Every mark hidden, the source field's own included.
-    for (TErrorMark* mark : FErrorImages) mark->SetVisible(false);
+    for (TErrorMark* mark : FMarks) mark->SetVisible(false);
     // The other fields, in fixed order, each quotient from the byte value
     // itself, one division by 1,024 at a time.
     char text[kMaxDisplayLength];
@@ -85,7 +85,7 @@ void TFieldConversion::UpdateFields(TSourceUnit source, long double bytes) {
     int power = 0;
     for (const TUnit& unit : kUnits) {
         for (; power < unit.PowerOf1024; ++power) value *= kPerBinaryFactor;
-        if (unit.Unit != source) FEdits[unit.Unit - 1]->SetText(FormatDisplayValue(value, unit.Decimals, text));
+        if (unit.Unit != source) Field(unit.Unit).SetText(FormatDisplayValue(value, unit.Decimals, text));
     }
 }
 

@@ -1,10 +1,12 @@
-// What happens when the text of one of the four fields changes: the changed
-// field is read, and its value written into the other three, or the field is
-// marked as invalid.
+// What happens when the text of one of the fields, one per unit, changes: the
+// changed field is read, and its value written into the others, or the field
+// is marked as invalid.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "engine/Units.h"
@@ -44,21 +46,25 @@ public:
 // notification to FieldChange, naming the field.
 class TFieldConversion {
 public:
-    TFieldConversion(TTextField& bytesEdit, TTextField& kEdit, TTextField& mEdit,
-                     TTextField& gEdit, TErrorMark& errorImage1, TErrorMark& errorImage2,
-                     TErrorMark& errorImage3, TErrorMark& errorImage4);
+    // A field and its mark for each unit, in the table's order: an array of
+    // another length, one unit short, is no argument.
+    TFieldConversion(std::span<TTextField* const, kUnitCount> fields,
+                     std::span<TErrorMark* const, kUnitCount> marks);
 
     // The text of `source` changed: unless the conversion wrote it, it is
-    // read by the field's entry syntax and the other three fields written,
-    // or the field's error mark shown. Raises EOverflow, changing nothing,
-    // when the amount in bytes leaves the extended range.
+    // read by the field's entry syntax and the other fields written, or the
+    // field's error mark shown. Raises EOverflow, changing nothing, when the
+    // amount in bytes leaves the extended range.
     void FieldChange(TSourceUnit source);
 
 private:
     void UpdateFields(TSourceUnit source, long double bytes);
 
-    TTextField* const FEdits[kUnitCount];
-    TErrorMark* const FErrorImages[kUnitCount];
+    TTextField& Field(TSourceUnit unit) const { return *FFields[RowOf(unit)]; }
+    TErrorMark& Mark(TSourceUnit unit) const { return *FMarks[RowOf(unit)]; }
+
+    std::array<TTextField*, kUnitCount> FFields;
+    std::array<TErrorMark*, kUnitCount> FMarks;
     bool FUpdating = false;
 };
 

@@ -1,4 +1,4 @@
-// Four fields and four marks held in memory, for converting without a window.
+// A field and a mark per unit held in memory, for converting without a window.
 #pragma once
 
 #include <functional>
@@ -33,13 +33,14 @@ public:
     void SetVisible(bool visible) override { Visible = visible; }
 };
 
-// The four fields wired to a conversion, as a window would wire its edit boxes.
+// The fields wired to a conversion, as a window would wire its edit boxes.
 class TMemoryFieldSet {
 public:
     TMemoryField Fields[kUnitCount];
     TMemoryMark Marks[kUnitCount];
-    TFieldConversion Conversion{Fields[0], Fields[1], Fields[2], Fields[3],
-                                Marks[0],  Marks[1],  Marks[2],  Marks[3]};
+    TFieldConversion Conversion{
+        PerUnit([this](const TUnit& unit) -> TTextField* { return &Field(unit.Unit); }),
+        PerUnit([this](const TUnit& unit) -> TErrorMark* { return &Mark(unit.Unit); })};
 
     TMemoryFieldSet() {
         for (const TUnit& unit : kUnits)
@@ -54,8 +55,8 @@ public:
         for (TMemoryMark& mark : Marks) mark.Visible = false;
     }
 
-    TMemoryField& Field(TSourceUnit unit) { return Fields[unit - 1]; }
-    TMemoryMark& Mark(TSourceUnit unit) { return Marks[unit - 1]; }
+    TMemoryField& Field(TSourceUnit unit) { return Fields[RowOf(unit)]; }
+    TMemoryMark& Mark(TSourceUnit unit) { return Marks[RowOf(unit)]; }
 };
 
 }  // namespace quantilo

@@ -18,9 +18,11 @@ namespace quantilo {
 inline constexpr const char* kMainIconResource = QUANTILO_NAME_TEXT(QUANTILO_MAIN_ICON);
 inline constexpr const char* kErrorImageResource = QUANTILO_NAME_TEXT(QUANTILO_ERROR_IMAGE);
 
-// The window classes: the main window's and the hidden application window's.
+// The program's name: the main window's caption and its icon's tip.
+inline constexpr const char* kProgramName = "Quantilo";
+
+// The main window's class.
 inline constexpr const char* kMainFormClassName = "TMainForm";
-inline constexpr const char* kApplicationClassName = "TApplication";
 
 }  // namespace quantilo
 #endif

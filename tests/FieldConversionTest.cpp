@@ -139,7 +139,9 @@ TEST(FieldConversionFailure, AFailedWriteKeepsEarlierFieldsAndResetsTheGuard) {
     TMemoryField bytes, kib, gib;
     TFailingField mib;
     TMemoryMark marks[4];
-    TFieldConversion conversion(bytes, kib, mib, gib, marks[0], marks[1], marks[2], marks[3]);
+    TTextField* const fields[] = {&bytes, &kib, &mib, &gib};
+    TErrorMark* const shownMarks[] = {&marks[0], &marks[1], &marks[2], &marks[3]};
+    TFieldConversion conversion(fields, shownMarks);
     bytes.OnChange = [&] { conversion.FieldChange(suBytes); };
     kib.OnChange = [&] { conversion.FieldChange(suKiB); };
     mib.Inner.OnChange = [&] { conversion.FieldChange(suMiB); };
@@ -183,10 +185,11 @@ TEST(FieldConversionOutsideTheSet, MarksTheFieldAndLeavesTheOthers) {
         SCOPED_TRACE(unit);
         TOutsideTheSetField fields[4];
         TMemoryMark marks[4];
-        TFieldConversion conversion(fields[0], fields[1], fields[2], fields[3], marks[0],
-                                    marks[1], marks[2], marks[3]);
+        TFieldConversion conversion(
+            PerUnit([&](const TUnit& unit) -> TTextField* { return &fields[RowOf(unit.Unit)]; }),
+            PerUnit([&](const TUnit& unit) -> TErrorMark* { return &marks[RowOf(unit.Unit)]; }));
         for (const TSourceUnit field : {suBytes, suKiB, suMiB, suGiB})
-            fields[field - 1].Inner.OnChange = [&conversion, field] { conversion.FieldChange(field); };
+            fields[RowOf(field)].Inner.OnChange = [&conversion, field] { conversion.FieldChange(field); };
         const auto texts = [&] {
             return TTexts{fields[0].Inner.Text(), fields[1].Inner.Text(), fields[2].Inner.Text(),
                           fields[3].Inner.Text()};
@@ -197,9 +200,9 @@ TEST(FieldConversionOutsideTheSet, MarksTheFieldAndLeavesTheOthers) {
 
         fields[0].SetText("1048576");
         const TTexts before = texts();
-        fields[unit - 1].EditToOutsideCharacter();
+        fields[RowOf(unit)].EditToOutsideCharacter();
         TMarks expected{};
-        expected[unit - 1] = true;
+        expected[RowOf(unit)] = true;
         EXPECT_EQ(shownMarks(), expected);
         EXPECT_EQ(texts(), before);
     }

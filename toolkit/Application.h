@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "resources/ProgramNames.h"
 #include "toolkit/Form.h"
 #include "toolkit/HandleOwners.h"
 #include "toolkit/Icons.h"
@@ -27,7 +26,9 @@ namespace quantilo::toolkit {
 // and ends the process before it returns.
 class TApplication final : public TFormOwner {
 public:
-    static constexpr const char* kClassName = kApplicationClassName;
+    // The class of the application window, by which other programs and a
+    // second start find it.
+    static constexpr const char* kClassName = "TApplication";
 
     // Derives the title from the program file's name and creates the
     // application window, hidden. `resetFloatingPoint` puts the program's

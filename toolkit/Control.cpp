@@ -1,6 +1,7 @@
 // The control base, and the captions and pictures of a form.
 #include "toolkit/Control.h"
 
+#include "toolkit/LiveRegion.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
@@ -37,6 +38,13 @@ void TControl::MoveWindowTo(const TRectangle& bounds) {
                "SetWindowPos");
 }
 
+void TControl::AnnounceLiveRegionChange() {
+    if (FHandle == nullptr) return;
+    if (!FLiveRegion) MakePoliteLiveRegion(FHandle);
+    FLiveRegion = true;
+    RaiseLiveRegionChanged(FHandle);
+}
+
 // Handle() is set as soon as the window exists, so that the form, which
 // finds its controls by their windows, knows every window it holds.
 HWND TControl::CreateChild(HWND parent, RECT bounds, const char* className, const char* text,
@@ -51,8 +59,8 @@ HWND TControl::CreateChild(HWND parent, RECT bounds, const char* className, cons
     return FHandle;
 }
 
-TLabel::TLabel(TControlOwner& owner, int id, TBounds design, std::string caption)
-    : TControl(owner, id, design), FCaption(std::move(caption)) {}
+TLabel::TLabel(TControlOwner& owner, int id, TBounds design, const char* caption)
+    : TControl(owner, id, design), FCaption(caption) {}
 
 // A caption is as wide as its text and keeps its right edge, so that the
 // captions end at the same x whatever the font's widths.
@@ -61,7 +69,7 @@ TLayoutItem TLabel::LayoutItem(TTextMeasure& measure, HFONT font) const {
 }
 
 HWND TLabel::CreateWindowHandle(const TControlMaking& making) {
-    return CreateChild(making.Parent, making.Bounds, "STATIC", FCaption.c_str(), SS_RIGHT | SS_NOPREFIX, 0);
+    return CreateChild(making.Parent, making.Bounds, "STATIC", FCaption, SS_RIGHT | SS_NOPREFIX, 0);
 }
 
 TImage::TImage(TControlOwner& owner, int id, TBounds design, const char* iconResource, bool visible,

@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "toolkit/FormResources.h"
 #include "toolkit/Layout.h"
 #include "toolkit/TextMeasure.h"
@@ -60,8 +58,17 @@ public:
     void PlaceWindow(HWND parent, const TRectangle& bounds, HFONT formFont, TFormResources& resources);
     // Puts the made window at `bounds`.
     void MoveWindowTo(const TRectangle& bounds);
-    // The form's window has gone, and the control's with it.
-    void HandleDestroyed() { FHandle = nullptr; }
+    // The form's window has gone, and the control's with it, a live region
+    // or not.
+    void HandleDestroyed() {
+        FHandle = nullptr;
+        FLiveRegion = false;
+    }
+    // Tells screen readers that the control has changed, to be announced
+    // away from the focus: its window is a polite live region from the first
+    // announcement on, for as long as it lives, so that a start never pays
+    // for one.
+    void AnnounceLiveRegionChange();
     // A notification the control's window sent its form (WM_COMMAND).
     virtual void Notify(WORD) {}
     // The control's window asks to be drawn (WM_DRAWITEM).
@@ -86,28 +93,27 @@ private:
     const TFontDesign* const FFontDesign;
     HWND FHandle = nullptr;  // the form's window owns it
     bool FVisible = true;
+    bool FLiveRegion = false;
 };
 
+// A caption and an image show texts of the program's: each borrows its
+// text, which must outlive it.
 class TLabel final : public TControl {
 public:
-    TLabel(TControlOwner& owner, int id, TBounds design, std::string caption);
+    TLabel(TControlOwner& owner, int id, TBounds design, const char* caption);
 
 private:
     HWND CreateWindowHandle(const TControlMaking& making) override;
     TLayoutItem LayoutItem(TTextMeasure& measure, HFONT font) const override;
-    const std::string FCaption;
+    const char* const FCaption;
 };
 
 // A picture of an icon resource, drawn at its own size at the top left: the
-// same at every resolution. A screen reader reads it by `name`, which must
-// outlive the image.
+// same at every resolution. A screen reader reads it by `name`.
 class TImage final : public TControl {
 public:
     TImage(TControlOwner& owner, int id, TBounds design, const char* iconResource, bool visible,
            const char* name);
-
-    // Made a live region, for the window's life, by whoever announces it.
-    bool LiveRegion = false;
 
 private:
     HWND CreateWindowHandle(const TControlMaking& making) override;

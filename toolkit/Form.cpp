@@ -4,7 +4,6 @@
 // its window and its controls' windows send it.
 #include "toolkit/Form.h"
 
-#include <algorithm>
 
 #include "toolkit/Resolution.h"
 #include "toolkit/Win32Error.h"
@@ -24,19 +23,7 @@ TForm::TForm(TFormOwner& owner, const TFormDesign& design)
 
 TForm::~TForm() = default;
 
-// Each control of the list moves up after those before it; the controls
-// the list leaves out keep their order, after the others.
-void TForm::SetCreationOrder(std::initializer_list<const TControl*> creationOrder) {
-    auto next = FControls.begin();
-    for (const TControl* wanted : creationOrder) {
-        auto found = std::find_if(next, FControls.end(), [wanted](const auto& control) { return control.get() == wanted; });
-        if (found == FControls.end()) continue;
-        for (; found != next; --found) found->swap(found[-1]);
-        ++next;
-    }
-}
-
-void TForm::SetTabOrder(std::initializer_list<TEdit*> tabOrder) { FTabOrder = std::vector<TEdit*>(tabOrder); }
+void TForm::SetTabOrder(std::span<TEdit* const> tabOrder) { FTabOrder.assign(tabOrder.begin(), tabOrder.end()); }
 
 // On a screen of another resolution than the system's (one of several
 // screens), the window, made at the system's, is laid out for its own; a
@@ -99,28 +86,49 @@ inline TWindowHandle TForm::CreateFrame(SIZE client, int dpi) {
                                .Owner = FOwner.Handle()});
 }
 
-// The boxes' margins are the system's edit box's in their font: the controls
-// up to the first box to fit are placed as designed first, and that box's
-// text area is read. Then every control goes where the layout puts it; one
-// placed already moves only if its place changed. The fonts of another
-// resolution go once no control shows them.
+// The fonts of another resolution go once no control shows them.
 SIZE TForm::PlaceControls(int dpi, const TLayoutFigures& form, TTextMeasure& measure) {
+    const std::vector<TLayoutItem> items = MeasureControls(measure);
+    TLayoutFigures figures = form;
+    figures.Controls = items;
+    const TMarginProbe probe = ProbeBoxMargins(figures);
+    const int widening = BoxesWidening(figures, probe.BoxMargins);
+    PlaceWidened(figures, probe.Placed, widening);
+    FResources.FreeOtherResolutions();
+    FDpi = dpi;
+    const TSize client = ClientArea(figures, widening);
+    FClient = {client.Width, client.Height};
+    return FClient;
+}
+
+// Each control as it lays itself out, its texts measured in its font.
+std::vector<TLayoutItem> TForm::MeasureControls(TTextMeasure& measure) {
     std::vector<TLayoutItem> items(FControls.size());
     for (std::size_t i = 0; i < items.size(); ++i)
         items[i] = FControls[i]->LayoutItem(measure, FControls[i]->FontIn(FResources, FFont));
-    TLayoutFigures figures = form;
-    figures.Controls = items;
-    std::size_t placed = 0;
-    int widening = 0;
-    while (placed < FControls.size()) {
-        TControl& control = *FControls[placed];
-        const TRectangle bounds = ControlBounds(figures, placed++, 0);
-        control.PlaceWindow(Handle(), bounds, FFont, FResources);
-        if (const TEdit* box = BoxToFit(control)) {
-            widening = BoxesWidening(figures, bounds.Right - bounds.Left - box->TextAreaWidth());
-            break;
-        }
+    return items;
+}
+
+// The boxes' margins are the system's edit box's in their font: the controls
+// up to the first one laid out to fit its texts, a box, are placed as
+// designed, and that box's text area is read. Without one, every control is
+// placed as designed, and no box widens.
+TForm::TMarginProbe TForm::ProbeBoxMargins(const TLayoutFigures& figures) {
+    for (std::size_t i = 0; i < FControls.size(); ++i) {
+        const TRectangle bounds = ControlBounds(figures, i, 0);
+        FControls[i]->PlaceWindow(Handle(), bounds, FFont, FResources);
+        if (figures.Controls[i].Placement != TPlacement::FitTexts) continue;
+        // Only a box lays itself out to fit its texts.
+        const auto* box = dynamic_cast<const TEdit*>(FControls[i].get());
+        if (box == nullptr) continue;
+        return {i + 1, bounds.Right - bounds.Left - box->TextAreaWidth()};
     }
+    return {FControls.size(), 0};
+}
+
+// Every control where the layout puts it with the boxes widened; one the
+// probe placed moves only if its place changed.
+void TForm::PlaceWidened(const TLayoutFigures& figures, std::size_t placed, int widening) {
     for (std::size_t i = 0; i < FControls.size(); ++i) {
         const TRectangle bounds = ControlBounds(figures, i, widening);
         if (i >= placed)
@@ -128,11 +136,6 @@ SIZE TForm::PlaceControls(int dpi, const TLayoutFigures& form, TTextMeasure& mea
         else if (bounds != ControlBounds(figures, i, 0))
             FControls[i]->MoveWindowTo(bounds);
     }
-    FResources.FreeOtherResolutions();
-    FDpi = dpi;
-    const TSize client = ClientArea(figures, widening);
-    FClient = {client.Width, client.Height};
-    return FClient;
 }
 
 // By what the window shows: a frame whose resolution is not the window's
@@ -151,12 +154,6 @@ void TForm::FitFrame(HWND window, SIZE client) {
 }
 
 HICON TForm::SmallIcon() const { return FOwner.Icons().Small.Get(); }
-
-const TEdit* TForm::BoxToFit(const TControl& control) const {
-    for (const TEdit* edit : FTabOrder)
-        if (edit == &control && !edit->WidestTexts.empty()) return edit;
-    return nullptr;
-}
 
 void TForm::RunCreate() {
     if (OnCreate) {

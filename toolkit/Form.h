@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -113,7 +113,9 @@ protected:
     // it, measuring with `measure`.
     void CreateHandleAt(int dpi, TTextMeasure& measure);
 
-    // Makes a control owned by the form; its window is made with the form's.
+    // Makes a control owned by the form; its window is made with the form's,
+    // after those of the controls made before it, and screen readers read
+    // the controls in that order.
     template <class TControlClass, class... TArgs>
     TControlClass& Add(TArgs&&... args) {
         auto control = std::make_unique<TControlClass>(*this, std::forward<TArgs>(args)...);
@@ -121,10 +123,8 @@ protected:
         FControls.push_back(std::move(control));
         return added;
     }
-    // The order the controls' windows are made in (and read by screen
-    // readers), and the edit boxes in tab order.
-    void SetCreationOrder(std::initializer_list<const TControl*> creationOrder);
-    void SetTabOrder(std::initializer_list<TEdit*> tabOrder);
+    // The edit boxes in tab order.
+    void SetTabOrder(std::span<TEdit* const> tabOrder);
 
 private:
     void ControlFocused(const TControl& control) override;
@@ -144,12 +144,17 @@ private:
     // fonts, where the layout of the form's figures and theirs puts them;
     // its client area.
     SIZE PlaceControls(int dpi, const TLayoutFigures& form, TTextMeasure& measure);
+    // The steps of PlaceControls.
+    std::vector<TLayoutItem> MeasureControls(TTextMeasure& measure);
+    struct TMarginProbe {
+        std::size_t Placed;  // the controls placed as designed
+        int BoxMargins;  // around the text area of the boxes that fit their texts
+    };
+    TMarginProbe ProbeBoxMargins(const TLayoutFigures& figures);
+    void PlaceWidened(const TLayoutFigures& figures, std::size_t placed, int widening);
     // Sizes the window's frame for a client area of `client`.
     static void FitFrame(HWND window, SIZE client);
 
-    // The box, if this control is one that must show the widest texts the
-    // program writes into it.
-    const TEdit* BoxToFit(const TControl& control) const;
     void FocusControl(TEdit& edit, bool selectAll);
     void SelectNext(bool forward);
 

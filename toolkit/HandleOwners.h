@@ -21,9 +21,11 @@ public:
     THandleOwner() = default;
     explicit THandleOwner(THandle handle) noexcept : FHandle(handle) {}
     THandleOwner(THandleOwner&& other) noexcept : FHandle(std::exchange(other.FHandle, nullptr)) {}
-    // The handle held before goes with `other`.
+    // The handle held before is freed here and now, once the new one is
+    // held, as unique_ptr frees its object.
     THandleOwner& operator=(THandleOwner&& other) noexcept {
-        std::swap(FHandle, other.FHandle);
+        const THandle before = std::exchange(FHandle, std::exchange(other.FHandle, nullptr));
+        if (before) Free(before);
         return *this;
     }
     ~THandleOwner() {

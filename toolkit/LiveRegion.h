@@ -9,6 +9,8 @@
 
 #include <oleacc.h>
 
+#include "toolkit/LibraryFunction.h"
+
 namespace quantilo::toolkit {
 
 // oleacc's property services, and UI Automation's LiveSetting property with
@@ -17,12 +19,6 @@ inline constexpr CLSID kAccPropServices{0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee,
 inline constexpr IID kIAccPropServices{0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
 inline constexpr GUID kLiveSettingProperty{0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
 inline constexpr LONG kPolite = 1;
-
-// A function of a loaded library, by the type of its declaration.
-template <class TFunction>
-[[gnu::always_inline]] inline TFunction* LibraryFunction(HMODULE library, const char* name) {
-    return reinterpret_cast<TFunction*>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
 
 // Makes the control a polite live region (UI Automation's LiveSetting),
 // announced once the reader has finished what it is saying. Where the

@@ -7,13 +7,15 @@
 
 #include <shellapi.h>
 
-#include <cstddef>
 
 namespace quantilo::toolkit {
 
+// The icon is registered with the record's version-2 form, which every
+// Windows from 2000 on takes. In the 32-bit program that form is 488 bytes,
+// the size the shell knows it by; the x86_64 build's, with 8-byte handles,
+// is larger and is no fixed figure to hold it to.
 #if defined(__i386__)
-// The record's version-2 form, the one the icon is registered with.
-static_assert(offsetof(NOTIFYICONDATAA, guidItem) == 488);
+static_assert(NOTIFYICONDATAA_V2_SIZE == 488);
 #endif
 
 // What a message from the notification area means for the icon's owner.
@@ -66,6 +68,9 @@ private:
     // area; the next task bar's broadcast tries again. Without the version
     // the keyboard cannot reach the icon (Windows then sends right-button
     // messages, which change nothing), and the mouse reaches it as before.
+    // Version 3, not 4: it brings NIN_KEYSELECT and keeps lParam the mouse
+    // message, as HandleMessage reads it; version 4 puts the event and the
+    // icon's identifier together in lParam and needs Windows Vista.
     void Add() {
         if (Shell_NotifyIconA(NIM_ADD, &FData)) Shell_NotifyIconA(NIM_SETVERSION, &FData);
     }

@@ -1,6 +1,7 @@
 // Windows 10's functions for windows of their own resolution, where there are.
 #include "toolkit/Resolution.h"
 
+#include "toolkit/LibraryFunction.h"
 #include "toolkit/Win32Error.h"
 
 namespace quantilo::toolkit {
@@ -11,10 +12,7 @@ namespace {
 // where user32 cannot be found, which leaves the older functions to serve).
 template <class TFunction>
 TFunction* User32Function(const char* name) {
-    const HMODULE user32 = GetModuleHandleA("user32");
-    if (user32 == nullptr) return nullptr;
-    const FARPROC function = GetProcAddress(user32, name);
-    return reinterpret_cast<TFunction*>(reinterpret_cast<void*>(function));
+    return LibraryFunction<TFunction>(GetModuleHandleA("user32"), name);
 }
 
 }  // namespace

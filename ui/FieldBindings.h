@@ -8,7 +8,6 @@
 #include "engine/FieldConversion.h"
 #include "toolkit/Control.h"
 #include "toolkit/Edit.h"
-#include "toolkit/LiveRegion.h"
 
 namespace quantilo {
 
@@ -30,15 +29,11 @@ class TImageMark final : public TErrorMark {
 public:
     explicit TImageMark(toolkit::TImage& image) : FImage(image) {}
     // A mark that appears is announced, away from the focus; one that stays
-    // or goes is not. It is a live region from its first showing on, so
-    // that a start never pays for one.
+    // or goes is not.
     void SetVisible(bool visible) override {
         if (visible == FImage.Visible()) return;
         FImage.SetVisible(visible);
-        if (!visible) return;
-        if (!FImage.LiveRegion) toolkit::MakePoliteLiveRegion(FImage.Handle());
-        FImage.LiveRegion = true;
-        toolkit::RaiseLiveRegionChanged(FImage.Handle());
+        if (visible) FImage.AnnounceLiveRegionChange();
     }
 
 private:

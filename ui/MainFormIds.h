@@ -5,13 +5,20 @@
 
 #include <windows.h>
 
+#include "engine/Units.h"
+
 namespace quantilo {
 
-// Control identifiers: the fields' order in the class, from 1.
+// Control identifiers, from 1: the captions, then the boxes, then the marks,
+// each in the units' order.
+constexpr int CaptionId(TSourceUnit unit) { return 1 + RowOf(unit); }
+constexpr int BoxId(TSourceUnit unit) { return 1 + kUnitCount + RowOf(unit); }
+constexpr int MarkId(TSourceUnit unit) { return 1 + 2 * kUnitCount + RowOf(unit); }
+
 enum : int {
-    idLabel1 = 1, idLabel2, idLabel3, idLabel4,
-    idBytesEdit, idKEdit, idMEdit, idGEdit,
-    idErrorImage1, idErrorImage2, idErrorImage3, idErrorImage4,
+    idLabel1 = CaptionId(suBytes), idLabel2 = CaptionId(suKiB), idLabel3 = CaptionId(suMiB), idLabel4 = CaptionId(suGiB),
+    idBytesEdit = BoxId(suBytes), idKEdit = BoxId(suKiB), idMEdit = BoxId(suMiB), idGEdit = BoxId(suGiB),
+    idErrorImage1 = MarkId(suBytes), idErrorImage2 = MarkId(suKiB), idErrorImage3 = MarkId(suMiB), idErrorImage4 = MarkId(suGiB),
 };
 
 // The notification-area icon: its identifier and the message it sends.

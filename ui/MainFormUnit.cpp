@@ -20,77 +20,99 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-// The stored layout, in pixels at 96 dots per inch for a 13-pixel text height.
+// The stored layout, in pixels at 96 dots per inch for a 13-pixel text
+// height: a row per unit, each kRowStep below the one before. A caption is
+// as wide as its text and ends where its design ends; each mark sits beside
+// its box, two pixels lower.
+constexpr int kRowStep = 27;
+constexpr TBounds kFirstCaption{8, 11, 27, 13};
+constexpr TBounds kFirstBox{41, 8, 160, 21};
+constexpr TBounds kFirstMark{207, 10, 16, 16};
+constexpr int kBelowLastBox = 9;
+
+constexpr TBounds InRow(TBounds first, int row) { return {first.Left, first.Top + row * kRowStep, first.Width, first.Height}; }
+
 constexpr TFormDesign kMainFormDesign{
     .ClassName = kMainFormClassName,
-    .Caption = "Quantilo",
+    .Caption = kProgramName,
     .ClientWidth = 233,
-    .ClientHeight = 119,
+    .ClientHeight = InRow(kFirstBox, kUnitCount - 1).Top + kFirstBox.Height + kBelowLastBox,
     .Font = {"Tahoma", 11},
     .DesignTextHeight = 13,
 };
 constexpr TFontDesign kEditFont{"Verdana", 11};
-constexpr const char* kTrayTip = "Quantilo";
+
 // What a box's mark means, as a screen reader says it: "KiB: not a valid
 // number", made from the unit's caption when the program is compiled.
-template <TSourceUnit Unit>
-constexpr auto kMarkName = [] {
-    constexpr std::string_view caption = UnitOf(Unit).Caption;
-    constexpr std::string_view meaning = ": not a valid number";
-    std::array<char, caption.size() + meaning.size() + 1> name{};
-    std::copy(caption.begin(), caption.end(), name.begin());
-    std::copy(meaning.begin(), meaning.end(), name.begin() + caption.size());
-    return name;
+constexpr std::string_view kMarkMeaning = ": not a valid number";
+constexpr std::size_t kLongestCaption = [] {
+    std::size_t longest = 0;
+    for (const TUnit& unit : kUnits) longest = std::max(longest, std::string_view(unit.Caption).size());
+    return longest;
 }();
+constexpr auto kMarkNames = PerUnit([](const TUnit& unit) {
+    const std::string_view caption = unit.Caption;
+    std::array<char, kLongestCaption + kMarkMeaning.size() + 1> name{};
+    std::copy(caption.begin(), caption.end(), name.begin());
+    std::copy(kMarkMeaning.begin(), kMarkMeaning.end(), name.begin() + caption.size());
+    return name;
+});
+
+// Each row's box's change and click handlers, in the units' order.
+using THandler = void (TMainForm::*)(TEdit&);
+constexpr struct {
+    THandler Change;
+    THandler Click;
+} kRowHandlers[] = {
+    {&TMainForm::BytesEditChange, &TMainForm::BytesEditClick},
+    {&TMainForm::KEditChange, &TMainForm::KEditClick},
+    {&TMainForm::MEditChange, &TMainForm::MEditClick},
+    {&TMainForm::GEditChange, &TMainForm::GEditClick},
+};
+static_assert(std::size(kRowHandlers) == kUnitCount, "a change and a click handler for each unit's box");
 
 }  // namespace
 
-TMainForm::TMainForm(TApplication& owner)
-    : TForm(owner, kMainFormDesign),
-      Label1(Add<TLabel>(idLabel1, TBounds{8, 11, 27, 13}, UnitOf(suBytes).Caption)),
-      Label2(Add<TLabel>(idLabel2, TBounds{21, 38, 14, 13}, UnitOf(suKiB).Caption)),
-      Label3(Add<TLabel>(idLabel3, TBounds{19, 65, 16, 13}, UnitOf(suMiB).Caption)),
-      Label4(Add<TLabel>(idLabel4, TBounds{20, 92, 15, 13}, UnitOf(suGiB).Caption)),
-      BytesEdit(Add<TEdit>(idBytesEdit, TBounds{41, 8, 160, 21}, &kEditFont, AnsiTextOf)),
-      KEdit(Add<TEdit>(idKEdit, TBounds{41, 35, 160, 21}, &kEditFont, AnsiTextOf)),
-      MEdit(Add<TEdit>(idMEdit, TBounds{41, 62, 160, 21}, &kEditFont, AnsiTextOf)),
-      GEdit(Add<TEdit>(idGEdit, TBounds{41, 89, 160, 21}, &kEditFont, AnsiTextOf)),
-      ErrorImage1(Add<TImage>(idErrorImage1, TBounds{207, 10, 16, 16}, kErrorImageResource, false, kMarkName<suBytes>.data())),
-      ErrorImage2(Add<TImage>(idErrorImage2, TBounds{207, 37, 16, 16}, kErrorImageResource, false, kMarkName<suKiB>.data())),
-      ErrorImage3(Add<TImage>(idErrorImage3, TBounds{207, 64, 16, 16}, kErrorImageResource, false, kMarkName<suMiB>.data())),
-      ErrorImage4(Add<TImage>(idErrorImage4, TBounds{207, 91, 16, 16}, kErrorImageResource, false, kMarkName<suGiB>.data())),
-      FApplication(owner) {
-    // Each caption just before its box, so screen readers name the box by it.
-    SetCreationOrder({&Label1, &BytesEdit, &ErrorImage1, &Label2, &KEdit, &ErrorImage2, &Label3,
-                      &MEdit, &ErrorImage3, &Label4, &GEdit, &ErrorImage4});
-    SetTabOrder({&BytesEdit, &KEdit, &MEdit, &GEdit});
+// The controls are made, and so read by screen readers, in rows: each
+// caption just before its box, which they name the box by, then its mark.
+TMainForm::TRow TMainForm::AddRow(const TUnit& unit) {
+    const int row = RowOf(unit.Unit);
+    TLabel& caption = Add<TLabel>(CaptionId(unit.Unit), InRow(kFirstCaption, row), unit.Caption);
+    TEdit& box = Add<TEdit>(BoxId(unit.Unit), InRow(kFirstBox, row), &kEditFont, AnsiTextOf);
+    TImage& mark = Add<TImage>(MarkId(unit.Unit), InRow(kFirstMark, row), kErrorImageResource, false,
+                               kMarkNames[row].data());
     // Every text the program writes is seen whole, not cut to one that
     // reads as another number.
-    TEdit* const edits[] = {&BytesEdit, &KEdit, &MEdit, &GEdit};
-    static_assert(std::size(edits) == kUnitCount);
-    for (const TUnit& unit : kUnits) {
-        const auto texts = LongestDisplayTexts(unit.Decimals);
-        edits[unit.Unit - 1]->WidestTexts.assign(texts.begin(), texts.end());
-    }
+    const auto texts = LongestDisplayTexts(unit.Decimals);
+    box.WidestTexts.assign(texts.begin(), texts.end());
+    box.OnChange = [this, handler = kRowHandlers[row].Change](TEdit& sender) { (this->*handler)(sender); };
+    box.OnClick = [this, handler = kRowHandlers[row].Click](TEdit& sender) { (this->*handler)(sender); };
+    box.OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
+    return {caption, box, mark};
+}
 
+TMainForm::TMainForm(TApplication& owner)
+    : TForm(owner, kMainFormDesign),
+      FRows(PerUnit([this](const TUnit& unit) { return AddRow(unit); })),
+      Label1(Row(suBytes).Caption),
+      Label2(Row(suKiB).Caption),
+      Label3(Row(suMiB).Caption),
+      Label4(Row(suGiB).Caption),
+      BytesEdit(Row(suBytes).Box),
+      KEdit(Row(suKiB).Box),
+      MEdit(Row(suMiB).Box),
+      GEdit(Row(suGiB).Box),
+      ErrorImage1(Row(suBytes).Mark),
+      ErrorImage2(Row(suKiB).Mark),
+      ErrorImage3(Row(suMiB).Mark),
+      ErrorImage4(Row(suGiB).Mark),
+      FApplication(owner),
+      FConversion(PerUnit([this](const TUnit& unit) -> TTextField* { return &Row(unit.Unit).Field; }),
+                  PerUnit([this](const TUnit& unit) -> TErrorMark* { return &Row(unit.Unit).ShownMark; })) {
+    SetTabOrder(PerUnit([this](const TUnit& unit) { return &Row(unit.Unit).Box; }));
     OnCreate = [this](TForm& sender) { FormCreate(sender); };
     OnDestroy = [this](TForm& sender) { FormDestroy(sender); };
     OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    // Each box's events to its own handlers.
-    using THandler = void (TMainForm::*)(TEdit&);
-    const struct {
-        TEdit& Edit;
-        THandler Change;
-        THandler Click;
-    } boxes[] = {{BytesEdit, &TMainForm::BytesEditChange, &TMainForm::BytesEditClick},
-                 {KEdit, &TMainForm::KEditChange, &TMainForm::KEditClick},
-                 {MEdit, &TMainForm::MEditChange, &TMainForm::MEditClick},
-                 {GEdit, &TMainForm::GEditChange, &TMainForm::GEditClick}};
-    for (const auto& box : boxes) {
-        box.Edit.OnChange = [this, handler = box.Change](TEdit& sender) { (this->*handler)(sender); };
-        box.Edit.OnClick = [this, handler = box.Click](TEdit& sender) { (this->*handler)(sender); };
-        box.Edit.OnKeyDown = [this](WORD& key) { FormKeyDown(key); };
-    }
 }
 
 TMainForm::~TMainForm() {
@@ -106,7 +128,7 @@ void TMainForm::GEditChange(TEdit&) { FConversion.FieldChange(suGiB); }
 // notification area before the window is first shown.
 void TMainForm::FormCreate(TForm&) {
     HandleNeeded();
-    FTrayIcon.emplace(Handle(), TRAY_ICON_ID, WM_TRAYICON, SmallIcon(), kTrayTip, FApplication.TaskbarCreatedMessage());
+    FTrayIcon.emplace(Handle(), TRAY_ICON_ID, WM_TRAYICON, SmallIcon(), kProgramName, FApplication.TaskbarCreatedMessage());
 }
 
 void TMainForm::FormDestroy(TForm&) { FTrayIcon.reset(); }

@@ -1,12 +1,14 @@
-// The main window: four labelled fields, one per unit, with their error
-// marks, and the notification-area icon that shows and hides it.
+// The main window: a row per unit, its caption, its box and its error mark,
+// and the notification-area icon that shows and hides it.
 #pragma once
 
 #include <windows.h>
 
+#include <array>
 #include <optional>
 
 #include "engine/FieldConversion.h"
+#include "engine/Units.h"
 #include "toolkit/Application.h"
 #include "toolkit/Control.h"
 #include "toolkit/Edit.h"
@@ -19,6 +21,19 @@ namespace quantilo {
 
 // The controls belong to the form base, which outlives these references.
 class TMainForm : public toolkit::TForm {
+    // A unit's row, made from the table of units: its controls, and its box
+    // and mark as the conversion sees them.
+    struct TRow {
+        toolkit::TLabel& Caption;
+        toolkit::TEdit& Box;
+        toolkit::TImage& Mark;
+        TEditField Field{Box};
+        TImageMark ShownMark{Mark};
+    };
+    TRow AddRow(const TUnit& unit);
+    // Made before the members below that name their controls.
+    std::array<TRow, kUnitCount> FRows;
+
 public:
     explicit TMainForm(toolkit::TApplication& owner);
     ~TMainForm() override;
@@ -53,18 +68,10 @@ protected:
 
 private:
     void HandleIconEvent(toolkit::TNotifyIconEvent event);
+    TRow& Row(TSourceUnit unit) { return FRows[RowOf(unit)]; }
+
     toolkit::TApplication& FApplication;
-    // Built after the controls they stand for.
-    TEditField FBytesField{BytesEdit};
-    TEditField FKField{KEdit};
-    TEditField FMField{MEdit};
-    TEditField FGField{GEdit};
-    TImageMark FMark1{ErrorImage1};
-    TImageMark FMark2{ErrorImage2};
-    TImageMark FMark3{ErrorImage3};
-    TImageMark FMark4{ErrorImage4};
-    TFieldConversion FConversion{FBytesField, FKField, FMField, FGField,
-                                 FMark1,      FMark2,  FMark3,  FMark4};
+    TFieldConversion FConversion;
     // Added by FormCreate, removed by FormDestroy or, failing that, with the form.
     std::optional<toolkit::TNotifyIcon> FTrayIcon;
 };

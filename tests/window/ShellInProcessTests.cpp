@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -392,9 +393,9 @@ public:
     ~TRecordedMainForm() override { TRecordingForm::WriteMarker(DestroyedMarker, 1); }
 };
 
-TEST(StartupFailureText, NamesTheKindTheModuleTheAddressAndTheMessage) {
+TEST(FatalFailureText, NamesTheKindTheModuleTheAddressAndTheMessage) {
     const toolkit::EWin32Error failure("LoadImageA", 1813, reinterpret_cast<void*>(0x401000));
-    const std::string text = StartupFailureText(failure, "Quantilo.exe");
+    const std::string text = FatalFailureText(failure, "Quantilo.exe");
     const std::string start = "Exception EWin32Error in module Quantilo.exe at ";
     const std::string end = ".\r\nLoadImageA failed with error 1813.\r\n";
     ASSERT_EQ(text.rfind(start, 0), 0u) << text;
@@ -404,8 +405,8 @@ TEST(StartupFailureText, NamesTheKindTheModuleTheAddressAndTheMessage) {
     EXPECT_EQ(std::strtoull(address.c_str(), nullptr, 16), 0x401000u) << address;
     // A message that ends in "." gets no second one; a "%" is text, not format.
     const std::runtime_error stopped("100% done.");
-    EXPECT_NE(StartupFailureText(stopped, "x.exe").find("error in module x.exe"), std::string::npos);
-    EXPECT_NE(StartupFailureText(stopped, "x.exe").find("\r\n100% done.\r\n"), std::string::npos);
+    EXPECT_NE(FatalFailureText(stopped, "x.exe").find("error in module x.exe"), std::string::npos);
+    EXPECT_NE(FatalFailureText(stopped, "x.exe").find("\r\n100% done.\r\n"), std::string::npos);
 }
 
 TEST(FailureKindName, TheClassNameWithoutNamespaces) {
@@ -503,6 +504,14 @@ bool ReadMarker(const std::string& path, int& value) {
     const bool read = std::fscanf(file, "%d", &value) == 1;
     std::fclose(file);
     return read;
+}
+
+// The exception record is the first thread's: a second thread that throws
+// ends the program at once, with abort's code, rather than share it.
+TEST(RuntimeReplacements, ASecondThreadThatThrowsEndsTheProgram) {
+    TChild child("--second-thread-throws", "1");
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.ExitCode(), 3u) << "0: the second thread shared the record";
 }
 
 // The main form is made, then a second form whose window cannot be made.
@@ -721,7 +730,7 @@ TEST(FailureInsideAnEnd, EndsWithCode1AfterTheBoxesThatCanBeShown) {
                 ADD_FAILURE() << "no box captioned " << expected.Caption;
                 break;
             }
-            EXPECT_NE(BoxText(box).find(expected.Text), std::string::npos) << BoxText(box);
+            EXPECT_NE(driver::MessageBoxText(box).find(expected.Text), std::string::npos) << driver::MessageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         }
         EXPECT_EQ(child.ExitCode(), 1u) << "a hang, or another box";
@@ -802,6 +811,14 @@ int WINAPI FirstMessageBoxFails(HWND owner, LPCSTR text, LPCSTR caption, UINT st
         return 0;
     }
     return gMessageBoxA(owner, text, caption, style);
+}
+
+DWORD WINAPI ThrowAndCatch(LPVOID) {
+    try {
+        throw std::runtime_error("on a second thread");
+    } catch (const std::exception&) {
+    }
+    return 0;
 }
 
 }  // namespace
@@ -894,6 +911,14 @@ int RunChild(const char* argument) {
                     "msvcrt.dll", "malloc", reinterpret_cast<const void*>(FailingMallocThenSecond));
             });
         return -1;
+    }
+    if (value("--second-thread-throws")) {
+        ThrowAndCatch(nullptr);
+        const HANDLE thread = CreateThread(nullptr, 0, ThrowAndCatch, nullptr, 0, nullptr);
+        if (thread == nullptr) return 2;
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        return 0;
     }
     if (value("--running-copy")) {
         return quantilo::RunProgram([](TApplication& application) {

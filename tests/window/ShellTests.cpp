@@ -135,7 +135,7 @@ private:
     void FindWindows() {
         WaitFor([&] {
             FMain = FindProcessWindow(FProcess.dwProcessId, kMainFormClassName);
-            FApp = FindProcessWindow(FProcess.dwProcessId, kApplicationClassName);
+            FApp = FindProcessWindow(FProcess.dwProcessId, toolkit::TApplication::kClassName);
             return FMain && FApp;
         }, std::chrono::seconds(60));
         ASSERT_TRUE(FMain && FApp) << "the program's windows did not appear";
