@@ -18,6 +18,9 @@
 #include <windows.h>
 #endif
 
+#ifdef _WIN32
+#include "app/RuntimeReplacements.h"
+#endif
 #include "engine/NumberSettings.h"
 #include "engine/Units.h"
 #include "engine/X87ControlWord.h"
@@ -464,18 +467,25 @@ bool mainStarted = false;
 }  // namespace
 
 #ifdef _WIN32
-// The C runtime's start (the command line's and the environment's copies,
-// the exit handlers' table) takes memory and uses what it got unchecked:
-// before wmain, memory that runs out ends the tool here, with status 1. From
-// wmain on, a failure is the callers' to handle (operator new's bad_alloc
-// among them).
-static void* StartingWith(void* block) {
-    if (block || mainStarted) return block;
+// Memory ran out where no failure can carry the news (the C runtime's
+// start, a thrown object): what is answered goes out, a message says so,
+// status 1, all without allocating.
+[[noreturn]] void quantilo::EndOutOfMemory() noexcept {
+    // Nothing is left to do should these fail too: the end follows.
+    std::fflush(stdout);
     static constexpr char kMessage[] = "quantilo-cli: memory exhausted\r\n";
     DWORD written = 0;
-    // Nothing is left to do should the message fail too.
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), kMessage, sizeof kMessage - 1, &written, nullptr);
     ExitProcess(1);
+}
+
+// The C runtime's start (the command line's and the environment's copies,
+// the exit handlers' table) takes memory and uses what it got unchecked:
+// before wmain, memory that runs out ends the tool here. From wmain on, a
+// failure is the callers' to handle (operator new's bad_alloc among them).
+static void* StartingWith(void* block) {
+    if (block || mainStarted) return block;
+    quantilo::EndOutOfMemory();
 }
 
 extern "C" void* __real_malloc(std::size_t size);

@@ -41,11 +41,6 @@ Outcomes of a run:
                  where the call failed is one of writing that message
   locale-default a failed query of the regional settings (Windows): the
                  clean answer with the default thousands separator
-  known-crash    not mended (Windows): the C++ runtime's first throw sets
-                 up thread-local storage through the threads library, which
-                 aborts or crashes where TlsAlloc, TlsSetValue,
-                 DuplicateHandle, calloc or realloc fails (at the throw or
-                 at the end). Listed; bad with --strict
   wrong          anything else: exit 0 with an answer missing or changed,
                  status 1 with no message naming the failure, an output not
                  the clean one's beginning, replies lost
@@ -73,13 +68,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 GOOD = ['answered', 'not-reached', 'reported', 'message-lost', 'locale-default']
 BAD = ['wrong', 'crash', 'hang']
-# Not mended: on Windows the C++ runtime's first throw sets up its
-# thread-local record through the threads library, which aborts or crashes
-# where one of these calls fails (the window program avoids it with one
-# static record). Shown apart, and bad with --strict.
-KNOWN = 'known-crash'
-RUNTIME_START = {'TlsAlloc', 'TlsSetValue', 'DuplicateHandle', 'calloc', 'realloc'}
-OUTCOMES = GOOD + [KNOWN] + BAD
+OUTCOMES = GOOD + BAD
 DEADLINE = 20
 EVERY_CALL = 40
 
@@ -397,8 +386,6 @@ def classify(platform, session, clean, run, fault):
     if platform == 'linux' and run.status < 0:
         return 'crash', 'killed by signal %d' % -run.status
     if run.status not in (0, 1, 2):
-        if platform == 'windows' and fault and fault[0] in RUNTIME_START:
-            return KNOWN, 'exit status %#x' % run.status
         return 'crash', 'exit status %#x' % run.status
     same = run.status == clean.status and run.out == clean.out and run.err == clean.err
     if not run.fired:
@@ -466,7 +453,6 @@ def main():
     parser.add_argument('--table', help='also write the outcome table to this file')
     parser.add_argument('--only', help='only these functions, comma-separated')
     parser.add_argument('--full', action='store_true', help='fail every call once')
-    parser.add_argument('--strict', action='store_true', help='a known crash is bad too')
     parser.add_argument('--verbose', action='store_true', help='the calls and runs of each session')
     parser.add_argument('platform', choices=['linux', 'windows'])
     parser.add_argument('files', nargs='+')
@@ -521,22 +507,19 @@ def campaign(args, runner, began):
         return 1
     table = collections.Counter()
     bad = []
-    known = []
     with concurrent.futures.ThreadPoolExecutor(args.workers) as pool:
         futures = [(s, f, pool.submit(runner.run, s, f)) for s, f in plan]
         for session, fault, future in futures:
             run = future.result()
             outcome, why = classify(args.platform, session, cleans[session.name], run, fault)
             table[(fault[2], group(args.platform, fault[0]), outcome)] += 1
-            if outcome == KNOWN:
-                known.append('%s call %d of %s in %s: %s' % (fault[2], fault[1], fault[0], session.name, why))
-            if outcome in BAD or (outcome == KNOWN and args.strict):
+            if outcome in BAD:
                 bad.append('%s %s call %d of %s in %s: %s' % (outcome, fault[2], fault[1], fault[0], session.name,
                                                              why))
     elapsed = time.monotonic() - began
     text = format_table(args.platform, table, len(plan), len(sessions), elapsed, args.workers)
     print(text)
-    listed = ''.join('KNOWN: %s\n' % line for line in known) + ''.join('BAD: %s\n' % line for line in bad)
+    listed = ''.join('BAD: %s\n' % line for line in bad)
     print(listed, end='')
     if args.table:
         os.makedirs(os.path.dirname(os.path.abspath(args.table)), exist_ok=True)
