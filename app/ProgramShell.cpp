@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/RunningCopy.h"
+#include "app/RuntimeReplacements.h"
 #include "engine/NumberSettings.h"
 #include "engine/X87ControlWord.h"
 #include "resources/ProgramNames.h"
@@ -133,6 +134,8 @@ int RunProgram(void (*createForms)(TApplication& application)) {
     return exitCode;
 }
 
+// The forms of the program running go, their OnDestroy included, a box says
+// so and the process ends with exit code 1, all without allocating.
 // No handler runs while the box is up: one could need memory again. A
 // failure raised while the forms are taken down needs memory too, and so
 // comes back here: the end then goes on from where it was, once.

@@ -24,11 +24,6 @@ std::unique_ptr<toolkit::TApplication> StartShell();
 // Runs the program with the forms `createForms` makes; the exit code.
 int RunProgram(void (*createForms)(toolkit::TApplication& application));
 
-// Memory ran out: a failure the program cannot go past. The forms of the
-// program running go, their OnDestroy included, a box says so and the
-// process ends with exit code 1, all without allocating.
-[[noreturn]] void EndOutOfMemory() noexcept;
-
 // The name of a failure's class, without its namespaces.
 std::string FailureKindName(const std::type_info& kind);
 

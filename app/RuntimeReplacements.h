@@ -1,5 +1,6 @@
-// What the program's stand-ins for parts of the C++ runtime
-// (app/RuntimeReplacements.cpp) share with their tests.
+// What the stand-ins for parts of the C++ runtime (app/RuntimeReplacements.cpp,
+// app/ExceptionRuntime.cpp) share with the programs linking them and their
+// tests.
 #pragma once
 
 #include <cstddef>
@@ -10,5 +11,10 @@ namespace quantilo {
 // __cxa_refcounted_exception: a reference count, then the ABI's
 // __cxa_exception, which ends with the unwinder's _Unwind_Exception).
 inline constexpr std::size_t kThrownObjectHeaderSize = sizeof(void*) == 8 ? 160 : 96;
+
+// Memory ran out where nothing can report it as a failure: each program
+// linking app/ExceptionRuntime.cpp ends itself here, without allocating,
+// with exit code 1.
+[[noreturn]] void EndOutOfMemory() noexcept;
 
 }  // namespace quantilo

@@ -12,6 +12,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <exception>
+
 #include "engine/AnsiText.h"
 #else
 #include <poll.h>
@@ -38,25 +41,43 @@ bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// A conversion the system failed to make: a failure that names the call,
+// never a text.
+class ECallFailed final : public std::exception {
+public:
+    explicit ECallFailed(const char* call) {
+        std::snprintf(FText, sizeof FText, "%s failed with error %lu", call, GetLastError());
+    }
+    const char* what() const noexcept override { return FText; }
+
+private:
+    char FText[64];
+};
+
 // A UTF-8 text in the ANSI code page, or nullopt for a character that has no
 // exact form there or a byte that is no UTF-8.
 std::optional<std::string> AnsiFromUtf8(std::string_view text) {
     const int size = static_cast<int>(text.size());
     const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    if (length <= 0) return std::nullopt;
+    if (length <= 0 && GetLastError() == ERROR_NO_UNICODE_TRANSLATION) return std::nullopt;
+    if (length <= 0) throw ECallFailed("MultiByteToWideChar");
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length) != length)
+        throw ECallFailed("MultiByteToWideChar");
     return AnsiTextOf(wide);
 }
 
 std::string Utf8FromAnsi(std::string_view text) {
+    if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
     std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size)));
-    const int wideLength = static_cast<int>(wide.size());
+    const int wideLength = MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size);
+    if (wideLength <= 0) throw ECallFailed("MultiByteToWideChar");
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) throw ECallFailed("WideCharToMultiByte");
     std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
+    if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr) != length)
+        throw ECallFailed("WideCharToMultiByte");
     return utf8;
 }
 
@@ -189,18 +210,9 @@ std::string_view WithoutLineEnd(std::string_view line) {
     return line;
 }
 
-}  // namespace
-
-#ifdef _WIN32
-bool PipeClosed(unsigned long error) {
-    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
-}
-#endif
-
-TBatchEnd RunBatch(int input, int output) {
-    std::vector<char> chunk(kChunkSize);
-    TEntryConverter converter;
-    std::string replies;
+// The batch loop of RunBatch, its buffers given.
+TBatchEnd AnswerLines(int input, int output, std::vector<char>& chunk, TEntryConverter& converter,
+                      std::string& replies) {
     // The start of a line that runs past the end of a chunk, and whether that
     // line has grown past the longest one answered (its CR may still follow).
     std::string partial;
@@ -241,6 +253,29 @@ TBatchEnd RunBatch(int input, int output) {
     else if (!partial.empty())
         AppendReply(converter, partial, replies);
     return WriteAll(output, replies) ? TBatchEnd::Done : TBatchEnd::WriteFailed;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+bool PipeClosed(unsigned long error) {
+    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+#endif
+
+TBatchEnd RunBatch(int input, int output) {
+    std::vector<char> chunk(kChunkSize);
+    TEntryConverter converter;
+    std::string replies;
+    try {
+        return AnswerLines(input, output, chunk, converter, replies);
+    } catch (...) {
+        // Memory run out, or a conversion the system failed to make: each
+        // reply is added whole or not at all, and those made stay answered.
+        // Should their write fail too, the first failure is the one told.
+        WriteAll(output, replies);
+        throw;
+    }
 }
 
 }  // namespace quantilo::cli

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,9 @@
 #include <windows.h>
 #endif
 
+#ifdef _WIN32
+#include "app/RuntimeReplacements.h"
+#endif
 #include "engine/NumberSettings.h"
 #include "engine/Units.h"
 #include "engine/X87ControlWord.h"
@@ -35,16 +40,39 @@ std::string UnitNames() {
     return names;
 }
 
+// `text` broken into lines of at most 79 columns at its spaces.
+std::string Wrapped(std::string_view text) {
+    constexpr std::size_t kWidth = 79;
+    std::string lines;
+    std::size_t column = 0;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        if (column > 0 && column + 1 + word.size() > kWidth) {
+            lines += '\n';
+            column = 0;
+        } else if (column > 0) {
+            lines += ' ';
+            ++column;
+        }
+        lines += word;
+        column += word.size();
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    }
+    return lines + '\n';
+}
+
+// The units are named only through the table, so that the help follows it.
 std::string Usage() {
     return "Usage: quantilo-cli [OPTION]... UNIT TEXT\n"
            "  or:  quantilo-cli [OPTION]... --batch\n"
-           "Convert a data size between bytes, KiB, MiB and GiB as the Quantilo window does.\n"
-           "\n"
-           "UNIT is " + UnitNames() + ", in any case; TEXT is read as if typed into\n"
-           "that field, and the four fields are printed.\n"
+           "Convert a data size between the units of the Quantilo window as it does.\n"
+           "\n" +
+           Wrapped("UNIT is " + UnitNames() +
+                   ", in any case; TEXT is read as if typed into that field, and every field is printed.") +
            "\n"
            "      --batch        read lines UNIT<TAB>TEXT from standard input and answer\n"
-           "                       each with one line: ok and the four fields, invalid,\n"
+           "                       each with one line: ok and every field, invalid,\n"
            "                       overflow, or error\n"
            "      --decimal=C    decimal separator C\n"
            "      --thousands=C  thousands separator C (nothing: none)\n"
@@ -55,7 +83,7 @@ std::string Usage() {
            "separator is one character: no control character, digit, sign, blank, e, E,\n"
            "x, X or $, and not the other separator.\n"
            "Exit status: 0 if converted, 1 if TEXT is invalid, the conversion overflows\n"
-           "or output fails, 2 on a usage error.\n";
+           "or input, output or memory fails, 2 on a usage error.\n";
 }
 
 constexpr const char* kVersionLine = "quantilo-cli (Quantilo) " QUANTILO_VERSION "\n";
@@ -131,27 +159,69 @@ std::string Quoted(std::string_view text) {
     return quoted + "'";
 }
 
-// One line to standard output or error. The tool's texts are UTF-8; a
-// Windows console is given them as UTF-16, so that they show whatever its
-// code page (a no-break space among them).
-void WriteLine(std::FILE* stream, const std::string& line) {
 #ifdef _WIN32
-    const HANDLE console = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+// Why the last write failed where errno cannot say: the console's call.
+char consoleFault[64] = "";
+
+bool ConsoleFailed(const char* call) {
+    std::snprintf(consoleFault, sizeof consoleFault, "%s failed with error %lu", call, GetLastError());
+    return false;
+}
+
+// The consoles of standard output and error, asked once (no guarded local
+// static, which would start the threads library for it).
+struct TConsoles {
+    bool Asked = false;
+    HANDLE Output = nullptr, Error = nullptr;
+};
+TConsoles consoles;
+
+// The console that `which` writes to, or nullptr: not a console, or not
+// known to be one, is written through the C library's stream.
+HANDLE ConsoleOfHandle(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
     DWORD mode = 0;
-    if (GetConsoleMode(console, &mode)) {
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+HANDLE ConsoleOf(std::FILE* stream) {
+    if (!consoles.Asked) {
+        consoles = {true, ConsoleOfHandle(STD_OUTPUT_HANDLE), ConsoleOfHandle(STD_ERROR_HANDLE)};
+    }
+    return stream == stdout ? consoles.Output : consoles.Error;
+}
+#endif
+
+// One line to standard output or error; false if it was not all written.
+// The tool's texts are UTF-8; a Windows console is given them as UTF-16, so
+// that they show whatever its code page (a no-break space among them).
+bool WriteLine(std::FILE* stream, const std::string& line) {
+#ifdef _WIN32
+    if (const HANDLE console = ConsoleOf(stream)) {
         const std::string text = line + "\r\n";
         const int size = static_cast<int>(text.size());
         std::wstring wide(static_cast<std::size_t>(size), L'\0');
         const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), size);
+        if (length == 0) return ConsoleFailed("MultiByteToWideChar");
+        if (std::fflush(stream) != 0) return false;  // what the C library holds goes first
         DWORD written = 0;
-        std::fflush(stream);  // after what the C library holds
-        WriteConsoleW(console, wide.data(), static_cast<DWORD>(length), &written, nullptr);
-        return;
+        if (!WriteConsoleW(console, wide.data(), static_cast<DWORD>(length), &written, nullptr))
+            return ConsoleFailed("WriteConsoleW");
+        if (written != static_cast<DWORD>(length)) {
+            std::snprintf(consoleFault, sizeof consoleFault, "WriteConsoleW wrote %lu of %d characters",
+                          written, length);
+            return false;
+        }
+        return true;
     }
 #endif
-    std::fprintf(stream, "%s\n", line.c_str());
+    // fputs, not fprintf: MinGW's fprintf writes a character at a time and
+    // does not tell when one of them fails.
+    return std::fputs(line.c_str(), stream) != EOF && std::fputc('\n', stream) != EOF;
 }
 
+// A message that cannot be written leaves nothing better to do: the exit
+// status still tells.
 void WriteMessage(const std::string& line) { WriteLine(stderr, line); }
 
 int UsageError(const std::string& message) {
@@ -162,6 +232,10 @@ int UsageError(const std::string& message) {
 
 int WriteError() {
 #ifdef _WIN32
+    if (consoleFault[0] != '\0') {
+        WriteMessage(std::string("quantilo-cli: write error: ") + consoleFault);
+        return 1;
+    }
     // The C runtime reports a pipe closed by its reader as EINVAL.
     if (errno == EINVAL && cli::PipeClosed(_doserrno)) errno = EPIPE;
 #endif
@@ -173,6 +247,12 @@ int WriteError() {
 int FinishOutput() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return WriteError();
     return 0;
+}
+
+// The text on standard output, and the exit status.
+int WriteOutput(const char* text) {
+    if (std::fputs(text, stdout) == EOF) return WriteError();
+    return FinishOutput();
 }
 
 // Why `value` cannot be a separator, or nullptr: it must be one character
@@ -233,16 +313,19 @@ int ConvertOne(std::string_view unitName, std::string_view text) {
     for (int i = 0; i < kUnitCount; ++i) {
         std::string line(kUnits[i].Caption);
         line.resize(kLabelWidth, ' ');
-        WriteLine(stdout, line + converter.Text(i));
+        if (!WriteLine(stdout, line + converter.Text(i))) return WriteError();
     }
     return FinishOutput();
 }
 
 int ConvertBatch() {
 #ifdef _WIN32
-    // Lines are bytes: no CR/LF translation, no end at Ctrl+Z.
-    _setmode(0, _O_BINARY);
-    _setmode(1, _O_BINARY);
+    // Lines are bytes: no CR/LF translation, no end at Ctrl+Z. (Replies go
+    // to the system's handle, past the C runtime's translation.)
+    if (_setmode(0, _O_BINARY) == -1) {
+        WriteMessage(std::string("quantilo-cli: read error: ") + std::strerror(errno));
+        return 1;
+    }
 #endif
     switch (cli::RunBatch(0, 1)) {
     case cli::TBatchEnd::Done: return 0;
@@ -293,8 +376,8 @@ std::optional<int> ReadOptions(int argc, char** argv, TOptions& options) {
             (result == kDecimal ? options.DecimalGiven : options.ThousandsGiven) = optarg;
             break;
         }
-        case kHelp: std::fputs(Usage().c_str(), stdout); return FinishOutput();
-        case kVersion: std::fputs(kVersionLine, stdout); return FinishOutput();
+        case kHelp: return WriteOutput(Usage().c_str());
+        case kVersion: return WriteOutput(kVersionLine);
         default: return UsageError(OptionError(argv[at]));
         }
     }
@@ -342,22 +425,91 @@ int Run(std::vector<std::string> args) {
     return ConvertOperands(options, argc - optind, argv.data() + optind);
 }
 
-}  // namespace
+// The tool, ended with status 1 when memory runs out or a conversion of the
+// system's fails (on Windows): what was answered before stays answered, and
+// the message takes no memory.
+template <typename TBody>
+int ReportingFailures(TBody body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        std::fputs("quantilo-cli: memory exhausted\n", stderr);
+    } catch (const std::exception& failure) {
+        std::fputs("quantilo-cli: ", stderr);
+        std::fputs(failure.what(), stderr);
+        std::fputc('\n', stderr);
+    }
+    return 1;
+}
 
 #ifdef _WIN32
-// The command line as UTF-16, never through the ANSI code page, whose
-// best-fit mapping reads characters as others (U+221E as 8, U+2212 as -).
-int wmain(int argc, wchar_t** argv) {
+// The command line in UTF-8, or nullopt once a message says why not.
+std::optional<std::vector<std::string>> Utf8Arguments(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) {
         const int size = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(static_cast<std::size_t>(size), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), size, nullptr, nullptr);
+        std::string arg(static_cast<std::size_t>(std::max(size, 1)), '\0');
+        if (size == 0 || WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), size, nullptr, nullptr) != size) {
+            std::fprintf(stderr, "quantilo-cli: WideCharToMultiByte failed with error %lu\n", GetLastError());
+            return std::nullopt;
+        }
         arg.resize(arg.size() - 1);  // its NUL
         args.push_back(std::move(arg));
     }
-    return Run(std::move(args));
+    return args;
+}
+#endif
+
+#ifdef _WIN32
+bool mainStarted = false;
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+// Memory ran out where no failure can carry the news (the C runtime's
+// start, a thrown object): what is answered goes out, a message says so,
+// status 1, all without allocating.
+[[noreturn]] void quantilo::EndOutOfMemory() noexcept {
+    // Nothing is left to do should these fail too: the end follows.
+    std::fflush(stdout);
+    static constexpr char kMessage[] = "quantilo-cli: memory exhausted\r\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kMessage, sizeof kMessage - 1, &written, nullptr);
+    ExitProcess(1);
+}
+
+// The C runtime's start (the command line's and the environment's copies,
+// the exit handlers' table) takes memory and uses what it got unchecked:
+// before wmain, memory that runs out ends the tool here. From wmain on, a
+// failure is the callers' to handle (operator new's bad_alloc among them).
+static void* StartingWith(void* block) {
+    if (block || mainStarted) return block;
+    quantilo::EndOutOfMemory();
+}
+
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" void* __real_calloc(std::size_t count, std::size_t size);
+extern "C" void* __real_realloc(void* block, std::size_t size);
+extern "C" void* __wrap_malloc(std::size_t size) { return StartingWith(__real_malloc(size)); }
+extern "C" void* __wrap_calloc(std::size_t count, std::size_t size) {
+    return StartingWith(__real_calloc(count, size));
+}
+extern "C" void* __wrap_realloc(void* block, std::size_t size) {
+    return size == 0 ? __real_realloc(block, size) : StartingWith(__real_realloc(block, size));
+}
+
+// The command line as UTF-16, never through the ANSI code page, whose
+// best-fit mapping reads characters as others (U+221E as 8, U+2212 as -).
+int wmain(int argc, wchar_t** argv) {
+    mainStarted = true;
+    return ReportingFailures([&] {
+        std::optional<std::vector<std::string>> args = Utf8Arguments(argc, argv);
+        return args ? Run(std::move(*args)) : 1;
+    });
 }
 #else
-int main(int argc, char** argv) { return Run(std::vector<std::string>(argv, argv + argc)); }
+int main(int argc, char** argv) {
+    return ReportingFailures([&] { return Run(std::vector<std::string>(argv, argv + argc)); });
+}
 #endif

@@ -8,6 +8,7 @@
 // The hooked functions' declarations, which give an i386 stub its
 // function's calling convention.
 #include <commctrl.h>
+#include <io.h>
 #include <process.h>
 #include <sddl.h>
 #include <shellapi.h>

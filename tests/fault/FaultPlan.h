@@ -42,6 +42,8 @@ constexpr std::uint64_t kDword = 0xFFFFFFFFu;
     FAULT(KERNEL32, DuplicateHandle, 0, ERROR_INVALID_HANDLE)           \
     FAULT(KERNEL32, FreeLibrary, 0, ERROR_INVALID_HANDLE)               \
     FAULT(KERNEL32, GetHandleInformation, 0, ERROR_INVALID_HANDLE)      \
+    FAULT(KERNEL32, GetConsoleMode, 0, ERROR_INVALID_HANDLE)            \
+    FAULT(KERNEL32, GetFileType, 0, ERROR_INVALID_HANDLE)               \
     FAULT(KERNEL32, GetLocaleInfoW, 0, ERROR_INVALID_PARAMETER)         \
     FAULT(KERNEL32, GetModuleFileNameA, 0, ERROR_NOT_ENOUGH_MEMORY)     \
     FAULT(KERNEL32, GetModuleHandleA, 0, ERROR_MOD_NOT_FOUND)           \
@@ -50,8 +52,11 @@ constexpr std::uint64_t kDword = 0xFFFFFFFFu;
     FAULT(KERNEL32, GetProcessAffinityMask, 0, ERROR_INVALID_HANDLE)    \
     FAULT(KERNEL32, GetThreadContext, 0, ERROR_INVALID_HANDLE)          \
     FAULT(KERNEL32, GetThreadPriority, 0x7FFFFFFF, ERROR_INVALID_HANDLE) \
+    FAULT(KERNEL32, GetStdHandle, kMinusOne, ERROR_INVALID_HANDLE)      \
     FAULT(KERNEL32, MulDiv, kDword, 0)                                  \
+    FAULT(KERNEL32, MultiByteToWideChar, 0, ERROR_INVALID_PARAMETER)     \
     FAULT(KERNEL32, OpenProcess, 0, ERROR_ACCESS_DENIED)                \
+    FAULT(KERNEL32, PeekNamedPipe, 0, ERROR_BROKEN_PIPE)                \
     FAULT(KERNEL32, ReleaseSemaphore, 0, ERROR_TOO_MANY_POSTS)          \
     FAULT(KERNEL32, RemoveVectoredExceptionHandler, 0, 0)               \
     FAULT(KERNEL32, ResetEvent, 0, ERROR_INVALID_HANDLE)                \
@@ -70,6 +75,8 @@ constexpr std::uint64_t kDword = 0xFFFFFFFFu;
     FAULT(KERNEL32, WaitForMultipleObjects, kDword, ERROR_INVALID_HANDLE) \
     FAULT(KERNEL32, WaitForSingleObject, kDword, ERROR_INVALID_HANDLE)  \
     FAULT(KERNEL32, WideCharToMultiByte, 0, ERROR_INSUFFICIENT_BUFFER)  \
+    FAULT(KERNEL32, WriteConsoleW, 0, ERROR_NOT_ENOUGH_MEMORY)          \
+    FAULT(KERNEL32, WriteFile, 0, ERROR_WRITE_FAULT)                    \
     FAULT(KERNEL32, lstrcpynA, 0, 0)                                    \
     FAULT(msvcrt, malloc, 0, kErrno)                                    \
     FAULT(msvcrt, calloc, 0, kErrno)                                    \
@@ -85,6 +92,12 @@ constexpr std::uint64_t kDword = 0xFFFFFFFFu;
     FAULT(msvcrt, printf, kDword, kErrno)                               \
     FAULT(msvcrt, vfprintf, kDword, kErrno)                             \
     FAULT(msvcrt, fwrite, 0, kErrno)                                    \
+    FAULT(msvcrt, fputs, kDword, kErrno)                                \
+    FAULT(msvcrt, fputc, kDword, kErrno)                                \
+    FAULT(msvcrt, fflush, kDword, kErrno)                               \
+    FAULT(msvcrt, _read, kDword, kErrno)                                \
+    FAULT(msvcrt, _setmode, kDword, kErrno)                             \
+    FAULT(msvcrt, _get_osfhandle, kMinusOne, kErrno)                    \
     FAULT(SHELL32, Shell_NotifyIconA, 0, 0)                             \
     FAULT(USER32, AdjustWindowRectEx, 0, ERROR_INVALID_PARAMETER)       \
     FAULT(USER32, AllowSetForegroundWindow, 0, ERROR_ACCESS_DENIED)     \
